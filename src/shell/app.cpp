@@ -1,0 +1,182 @@
+#include "shell/app.h"
+
+#include <imgui.h>
+
+#include "settings/folders.h"
+#include "shell/look.h"
+#include "shell/sidebar.h"
+
+namespace zephr {
+
+App::App(SDL_Window* window_handle)
+    : profile(&game_profile()),
+      window(window_handle),
+      launcher_settings(data_folder_path() / "launcher.ini"),
+      game_settings(data_folder_path() / "settings.ini"),
+      data_folder(data_folder_path()),
+      base_folder(base_folder_path()) {
+    launcher_settings.load();
+    game_settings.load();
+    if (profile->has_rom_set) {
+        std::string stored = launcher_settings.get("game", profile->rom_key);
+        if (!stored.empty()) use_game_file(stored);
+        if (profile->find_rom_set && !checking && check_status == 2) {
+            std::string found = profile->find_rom_set(base_folder_path());
+            if (!found.empty()) use_game_file(found);
+        }
+    }
+}
+
+App::~App() {
+    if (check_thread.joinable()) check_thread.join();
+}
+
+int32_t App::game_page_index() const { return static_cast<int32_t>(profile->extra_pages.size()); }
+
+int32_t App::page_count() const {
+    return static_cast<int32_t>(profile->extra_pages.size()) + (profile->has_rom_set ? 1 : 0) + 2;
+}
+
+const char* App::page_label(int32_t i) const {
+    const int32_t extra = static_cast<int32_t>(profile->extra_pages.size());
+    if (i < extra) return profile->extra_pages[i].label;
+    i -= extra;
+    if (profile->has_rom_set && i-- == 0) return "Game";
+    return i == 0 ? profile->features_title : "Controllers";
+}
+
+void App::use_game_file(const std::string& path) {
+    if (checking) return;
+    if (check_thread.joinable()) check_thread.join();
+    game_path = path;
+    launcher_settings.set("game", profile->rom_key, path);
+    launcher_settings.save();
+    if (profile->check_in_thread) {
+        checking.exchange(true);
+        check_thread = std::thread([this, copy = path] {
+            CheckResult result = profile->check(copy);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                check_status = result.status;
+                check_message = std::move(result.message);
+            }
+            checking.exchange(false);
+            SDL_Event wake{};
+            wake.type = SDL_EVENT_USER;
+            SDL_PushEvent(&wake);
+        });
+        return;
+    }
+    CheckResult result = profile->check(path);
+    check_status = result.status;
+    check_message = std::move(result.message);
+}
+
+PageContext App::context(float content_width) {
+    return PageContext{content_width,         window,
+                       &launcher_settings,    &game_settings,
+                       &data_folder,          &base_folder,
+                       game_process.running(), game_process.exit_code(),
+                       &start_error,          [this] { play(); }};
+}
+
+bool App::busy() const {
+    for (const ProfilePage& p : profile->extra_pages)
+        if (p.busy && p.busy()) return true;
+    return checking || game_process.running();
+}
+
+void App::window_shown() {
+    shown = true;
+    raise_gamepad_focus_on_show(*this);
+}
+
+bool App::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_EVENT_GAMEPAD_ADDED:
+        raise_gamepad_focus_on_arrival(*this);
+        return false;
+    case SDL_EVENT_DROP_FILE: {
+        if (!event.drop.data) return true;
+        const auto& pages = profile->extra_pages;
+        int32_t taker = -1;
+        if (page < static_cast<int32_t>(pages.size()) && pages[page].on_drop) taker = page;
+        for (int32_t i = 0; taker < 0 && i < static_cast<int32_t>(pages.size()); ++i)
+            if (pages[i].on_drop) taker = i;
+        if (taker >= 0) {
+            page = taker;
+            pages[taker].on_drop(context(0), event.drop.data);
+        } else if (profile->has_rom_set) {
+            use_game_file(event.drop.data);
+            page = game_page_index();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void App::draw_frame() {
+    std::string handed_in;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        handed_in.swap(pending_path);
+    }
+    if (!handed_in.empty()) use_game_file(handed_in);
+    const bool running_now = game_process.running();
+    if (was_running && !running_now) {
+        game_settings.load();  // the game may have changed it
+        raise_gamepad_focus_after_run(*this);
+    }
+    was_running = running_now;
+
+    navigation_step(*this);
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::Begin("##root", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    draw_sidebar_background(*this);
+    draw_sidebar(*this, viewport->Size.y);
+    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + px(220), viewport->Pos.y));
+    draw_page_area(viewport->Size.x - px(220), viewport->Size.y);
+    ImGui::End();
+
+    record_popups(*this);
+}
+
+void App::draw_page_area(float width, float height) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(44), px(40)));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+    ImGui::BeginChild(static_cast<ImGuiID>(page + 100), ImVec2(width, height),
+                      ImGuiChildFlags_AlwaysUseWindowPadding);
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, false);
+    page_area_hook(*this);
+    const float content_width = std::min(px(720), width - 2 * px(44));
+    const int32_t extra = static_cast<int32_t>(profile->extra_pages.size());
+    const int32_t game = profile->has_rom_set ? extra : -1;
+    const int32_t features = extra + (profile->has_rom_set ? 1 : 0);
+    if (page >= 0 && page < extra) {
+        profile->extra_pages[page].draw(context(content_width));
+    } else if (page == game) {
+        draw_game_page(*this, content_width);
+    } else if (page == features) {
+        draw_features_page(*this, content_width);
+    } else if (page == features + 1) {
+        draw_controllers_page(*this, content_width);
+    }
+    ImGui::Dummy(ImVec2(0, px(40)));
+    ImGui::PopItemFlag();
+    ImGui::EndChild();
+    ImGui::PopItemFlag();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace zephr

@@ -1,0 +1,118 @@
+// The launcher's one application object: it owns everything the window shows and changes,
+// routes SDL events to the pages and draws the sidebar and the current page every frame.
+#pragma once
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_video.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/bindings.h"
+#include "features/feature_list.h"
+#include "profile/game_profile.h"
+#include "run/file_chooser.h"
+#include "run/game_process.h"
+#include "settings/ini.h"
+
+namespace zephr {
+
+// What a page that a game profile adds is handed; points into the App, lives for one call.
+struct PageContext {
+    float width;
+    SDL_Window* window;
+    Ini* launcher_settings;
+    Ini* game_settings;
+    const std::filesystem::path* data_folder;
+    const std::filesystem::path* base_folder;
+    bool running;
+    int32_t exit_code;
+    std::string* start_error;
+    std::function<void()> play;
+};
+
+class App {
+public:
+    explicit App(SDL_Window* window);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    void window_shown();
+    bool handle_event(const SDL_Event& event);
+    void draw_frame();
+    bool busy() const;
+    int32_t page_count() const;
+    // Sidebar label of page i, derived from the profile on every use.
+    const char* page_label(int32_t i) const;
+    void use_game_file(const std::string& path);
+    PageContext context(float content_width);
+
+    void play();                                           // the Play button
+    void load_features();                                  // the game program's feature list
+    void open_file_chooser();                              // the launcher's own chooser
+    void load_chooser_folder(const std::filesystem::path& folder);
+
+    // Members in the order of their declaration; each subsystem owns its own.
+    const GameProfile* profile;
+    SDL_Window* window;
+    int32_t page = 0;
+    Ini launcher_settings;
+    Ini game_settings;
+    std::filesystem::path data_folder;
+    std::filesystem::path base_folder;
+    std::mutex mutex;  // guards pending_path, check_status, check_message
+    std::string pending_path;
+    std::string game_path;
+    int32_t check_status = 2;
+    std::string check_message;
+    std::atomic<bool> checking{false};
+    std::thread check_thread;
+    std::vector<FeatureInfo> features;
+    std::string features_error;
+    char feature_search[128] = {};
+    GameProcess game_process;
+    bool was_running = false;
+    std::string start_error;
+    std::string steam_message;
+    int32_t tested_pad = 0;
+    ControlBinding bindings[kMaxPlayers][kMaxActions] = {};
+    int32_t binding_player = 0;
+    int32_t waiting_action = -1;
+    bool waiting_for_pad = false;
+    std::vector<int32_t> opened_pads;
+    bool shown = false;
+    bool gamepad_focus_pending = false;
+    bool first_focus_pending = true;
+    uint32_t start_focus_id = 0;
+    bool pad_capture_ended = false;
+    bool focus_sidebar_requested = false;
+    bool focus_in_sidebar = false;
+    uint32_t last_nav_id = 0;
+    bool scroll_page_to_top = false;
+    bool enter_page_requested = false;
+    uint32_t left_press_nav_id = 0;
+    bool popup_open = false;
+    bool chooser_open_requested = false;
+    bool chooser_list_changed = false;
+    std::filesystem::path chooser_folder;
+    std::vector<ChooserEntry> chooser_entries;
+
+private:
+    void draw_page_area(float width, float height);
+    // Index of the Game page in the page list (after the profile's own pages).
+    int32_t game_page_index() const;
+};
+
+// Page drawing functions, one per built-in page.
+void draw_game_page(App& app, float width);
+void draw_features_page(App& app, float width);
+void draw_controllers_page(App& app, float width);
+
+}  // namespace zephr

@@ -1,0 +1,55 @@
+#include "shell/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zephr {
+
+const char* const kUsageText =
+    "Usage: quorvex-launcher [options]\n"
+    "  --play              start the game straight away, without a window; exit with its status\n"
+    "  --check PATH        check a ROM set (zip or folder) without a window; exit 0 when usable, 2 when not\n"
+    "  --size WxH          window size in logical pixels (at least 320x240; default 980x660)\n"
+    "  --press SCRIPT      play scripted keys, gamepad buttons, text and page switches into the window\n"
+    "  --screenshot PREFIX write PNG images of the pages (or of the scripted end state) and quit\n"
+    "  --help              show this text\n"
+    "  --version           show the launcher's version\n"
+    "Environment: QUORVEX_HOME chooses the folder for settings, saves and logs.\n";
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine cl;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(arg, "--play") == 0) {
+            cl.play = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            cl.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            cl.version = true;
+        } else if (!has_value) {
+            continue;
+        } else if (std::strcmp(arg, "--size") == 0) {
+            int w = 0, h = 0;
+            // A malformed or too small size falls back to the default, losing an earlier one.
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w >= 320 && h >= 240) {
+                cl.width = w;
+                cl.height = h;
+            } else {
+                cl.width = 980;
+                cl.height = 660;
+            }
+        } else if (std::strcmp(arg, "--screenshot") == 0) {
+            cl.screenshot_prefix = argv[++i];
+        } else if (std::strcmp(arg, "--press") == 0) {
+            cl.press_script = argv[++i];
+            cl.script_given = true;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            cl.check_path = argv[++i];
+            cl.check_given = true;
+        }
+    }
+    return cl;
+}
+
+}  // namespace zephr

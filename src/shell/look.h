@@ -1,0 +1,62 @@
+// The launcher's own look: light and dark themes, the two Inter faces, the interface scale
+// and the small helpers every widget and page draws with. Interface-thread only.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+
+namespace zephr {
+
+// Theme colour roles, numbered as in the theme table.
+enum ThemeColor : int {
+    kBackground = 0, kSidebar, kCard, kText, kSecondaryText, kFaintText, kDivider, kControl,
+    kControlHovered, kControlStrong, kPrimary, kPrimaryHovered, kOnPrimary, kAccent,
+    kAccentWash, kError, kSuccess, kOverlay, kThemeColorCount
+};
+
+struct ThemeColors {
+    ImU32 c[kThemeColorCount];
+    ImU32 operator[](int i) const { return c[i]; }
+};
+
+enum Face : int { kRegular = 0, kSemibold = 1 };
+
+// Interface units to whole pixels: v x scale, halves rounded away from zero.
+float px(float v);
+float ui_scale();
+
+void set_dark_theme(bool dark);
+bool dark_theme();
+const ThemeColors& theme_colors();
+
+// Stores the scale and rebuilds ImGui's style from the current theme.
+void apply_style(float scale);
+// Builds the regular and semibold faces from the embedded TrueType data.
+void load_fonts();
+ImFont* face_font(int face);
+
+// One text at the cursor; wraps at cursor x + wrap (pixels) when wrap > 0.
+void draw_text(const char* text, int face, ImU32 colour, float size, float wrap = 0.0f);
+// An empty item px(h) high.
+void gap(float h);
+
+// Eases towards target and asks for frames while it moves; the first use jumps.
+float animate(ImGuiID key, float target, float speed);
+// The arithmetic of one animation step, apart from the state map.
+float animate_step(float state, float target, float speed, float dt, bool* settled);
+// Ease-out: 0 before 0, 1 after 1, else 1 - (1 - t)^3.
+float ease_out(float t);
+// Mixes a towards b by t (0..1), channel by channel, alpha included.
+ImU32 mix_colors(ImU32 a, ImU32 b, float t);
+// Multiplies a colour's alpha by f (rounded to 8 bits).
+ImU32 with_alpha(ImU32 colour, float f);
+
+void focus_last_item();
+void focus_next_item();
+void show_nav_cursor(bool visible);
+bool nav_cursor_visible();
+// The navigation cursor shows and the last navigation input came from a gamepad.
+bool gamepad_navigating();
+
+}  // namespace zephr

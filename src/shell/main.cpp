@@ -1,0 +1,159 @@
+// The launcher's entry point: command line, start-up, the idle-friendly frame loop and
+// shut-down. With --play or --check it never opens a window.
+#include <SDL3/SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl3.h>
+#include <imgui_impl_sdlrenderer3.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "profile/rom_check.h"
+#include "run/play_flow.h"
+#include "shell/app.h"
+#include "shell/command_line.h"
+#include "shell/frame_pacing.h"
+#include "shell/look.h"
+#include "shell/scripted_input.h"
+
+namespace {
+
+constexpr const char* kTitle = "Quorvex";
+constexpr const char* kVersion = "0.1";
+
+int fail_with_sdl_error() {
+    std::fprintf(stderr, "quorvex-launcher: %s\n", SDL_GetError());  // the box may not show
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, SDL_GetError(), nullptr);
+    return 1;
+}
+
+void apply_system_theme(float scale) {
+    zephr::set_dark_theme(SDL_GetSystemTheme() == SDL_SYSTEM_THEME_DARK);
+    zephr::apply_style(scale);
+}
+
+bool window_minimised(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void set_navigation(bool on) {
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiConfigFlags nav = ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    if (on) io.ConfigFlags |= nav;
+    else io.ConfigFlags &= ~nav;
+}
+
+int run_window(const zephr::CommandLine& cl) {
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
+    float content_scale = SDL_GetDisplayContentScale(SDL_GetPrimaryDisplay());
+    if (content_scale <= 0) content_scale = 1.0f;
+    SDL_Window* window = SDL_CreateWindow(
+        kTitle, static_cast<int>(static_cast<float>(cl.width) * content_scale),
+        static_cast<int>(static_cast<float>(cl.height) * content_scale),
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
+    if (!window) return fail_with_sdl_error();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
+    if (!renderer) return fail_with_sdl_error();
+    SDL_SetWindowMinimumSize(window, static_cast<int>(800 * content_scale),
+                             static_cast<int>(540 * content_scale));
+    SDL_SetRenderVSync(renderer, 1);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigNavEscapeClearFocusItem = false;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    g.ConfigNavWindowingWithGamepad = false;
+    g.ConfigNavWindowingKeyNext = 0;
+    g.ConfigNavWindowingKeyPrev = 0;
+    zephr::load_fonts();
+    ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
+    ImGui_ImplSDLRenderer3_Init(renderer);
+    ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
+    apply_system_theme(SDL_GetWindowDisplayScale(window));
+
+    auto app = std::make_unique<zephr::App>(window);
+    if (cl.screenshot_prefix.empty()) {
+        SDL_ShowWindow(window);
+        app->window_shown();
+    }
+    zephr::ScriptPlayer script(window, cl.press_script, cl.script_given, cl.screenshot_prefix);
+    Uint64 last_present = SDL_GetTicksNS();
+
+    bool keep_running = true;
+    while (keep_running) {
+        auto handle = [&](const SDL_Event& event) {
+            if (!app->handle_event(event)) ImGui_ImplSDL3_ProcessEvent(&event);
+            if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
+                keep_running = false;
+            if (event.type == SDL_EVENT_SYSTEM_THEME_CHANGED) apply_system_theme(zephr::ui_scale());
+            zephr::request_frames(3);
+        };
+        SDL_Event event;
+        if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
+            // something moves: no waiting
+        } else if (SDL_WaitEventTimeout(&event, 250)) {
+            handle(event);
+        }
+        while (SDL_PollEvent(&event)) handle(event);
+
+        if (window_minimised(window)) {
+            SDL_Delay(50);
+            continue;
+        }
+        set_navigation(app->waiting_action < 0 && !app->pad_capture_ended &&
+                       !app->game_process.running());
+        const Uint64 now = SDL_GetTicksNS();
+        zephr::begin_ui_frame(static_cast<float>(now - last_present) / 1e9f);
+        ImGui_ImplSDLRenderer3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+        script.before_frame(*app);
+        app->draw_frame();
+        ImGui::Render();
+        SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
+        const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(zephr::theme_colors()[zephr::kBackground]);
+        SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);
+        SDL_RenderClear(renderer);
+        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
+        if (!script.after_draw(*app, renderer)) keep_running = false;
+        SDL_RenderPresent(renderer);
+        last_present = SDL_GetTicksNS();
+    }
+
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    app.reset();  // outlives SDL: it touches no SDL object
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const zephr::CommandLine cl = zephr::parse_command_line(argc, argv);
+    SDL_SetAppMetadata(kTitle, kVersion, "org.quorvex.launcher");
+    if (cl.play) {
+        int status = zephr::direct_play();
+        SDL_Quit();
+        return status;
+    }
+    if (cl.help) {
+        std::fputs(zephr::kUsageText, stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("quorvex-launcher %s\n", kVersion);
+        return 0;
+    }
+    if (cl.check_given) return zephr::run_check_command(cl.check_path);
+    return run_window(cl);
+}

@@ -1,0 +1,158 @@
+#include "shell/scripted_input.h"
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_hints.h>
+#include <SDL3/SDL_keyboard.h>
+
+#include <algorithm>
+
+#include "shell/app.h"
+#include "shell/screenshot.h"
+
+namespace zephr {
+namespace {
+
+struct KeyInput {
+    SDL_Scancode scancode;
+    SDL_Keycode key;
+};
+
+bool key_for(char c, KeyInput* out) {
+    switch (c) {
+    case 'u': *out = {SDL_SCANCODE_UP, SDLK_UP}; return true;
+    case 'd': *out = {SDL_SCANCODE_DOWN, SDLK_DOWN}; return true;
+    case 'l': *out = {SDL_SCANCODE_LEFT, SDLK_LEFT}; return true;
+    case 'r': *out = {SDL_SCANCODE_RIGHT, SDLK_RIGHT}; return true;
+    case 'e': *out = {SDL_SCANCODE_RETURN, SDLK_RETURN}; return true;
+    case 's': *out = {SDL_SCANCODE_SPACE, SDLK_SPACE}; return true;
+    case 'x': *out = {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}; return true;
+    case 'f': *out = {SDL_SCANCODE_F, SDLK_F}; return true;
+    default: return false;
+    }
+}
+
+int gamepad_button_for(char c) {
+    switch (c) {
+    case 'A': return SDL_GAMEPAD_BUTTON_SOUTH;
+    case 'B': return SDL_GAMEPAD_BUTTON_EAST;
+    case '[': return SDL_GAMEPAD_BUTTON_LEFT_SHOULDER;
+    case ']': return SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER;
+    case 'U': return SDL_GAMEPAD_BUTTON_DPAD_UP;
+    case 'D': return SDL_GAMEPAD_BUTTON_DPAD_DOWN;
+    case 'L': return SDL_GAMEPAD_BUTTON_DPAD_LEFT;
+    case 'R': return SDL_GAMEPAD_BUTTON_DPAD_RIGHT;
+    default: return -1;
+    }
+}
+
+// Text events keep a pointer to their text until they are handled: one static two-byte
+// string per character keeps every pushed text valid.
+char text_buffers[256][2];
+
+}  // namespace
+
+bool script_uses_gamepad(const std::string& script) {
+    return script.find_first_of("UDLRAB[]") != std::string::npos;
+}
+
+void ScriptedInput::send(char c, bool down) {
+    KeyInput key;
+    if (key_for(c, &key)) {
+        SDL_Event event{};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.windowID = SDL_GetWindowID(window);
+        event.key.scancode = key.scancode;
+        event.key.key = key.key;
+        event.key.mod = c == 'f' ? SDL_KMOD_LCTRL : SDL_KMOD_NONE;
+        event.key.down = down;
+        SDL_PushEvent(&event);
+        return;
+    }
+    int button = gamepad_button_for(c);
+    if (button >= 0 && pad) SDL_SetJoystickVirtualButton(pad, button, down);
+}
+
+ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool given,
+                           std::string screenshot_prefix)
+    : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
+    input.window = window;
+    if (!script_uses_gamepad(script)) return;
+    // A hidden or unfocused window must still get the virtual gamepad's input.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.vendor_id = 1;
+    desc.product_id = 1;
+    desc.naxes = 6;
+    desc.nbuttons = 26;
+    desc.name = "Test gamepad";
+    SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    if (id != 0) input.pad = SDL_OpenJoystick(id);
+}
+
+ScriptPlayer::~ScriptPlayer() {
+    if (input.pad) SDL_CloseJoystick(input.pad);
+}
+
+void ScriptPlayer::before_frame(App& app) {
+    if (!script_given) {
+        if (!prefix.empty() && frame_counter == 0) app.page = screenshot_index;
+        return;
+    }
+    if (frame_counter <= 9 || position >= script.size() || app.busy()) return;
+    const int32_t k = (frame_counter - 10) % 8;
+    const char c = script[position];
+    if (c == '"') {
+        if (k == 0) in_text = !in_text;
+    } else if (in_text) {
+        if (k == 0) {
+            char* text = text_buffers[static_cast<unsigned char>(c)];
+            text[0] = c;
+            text[1] = '\0';
+            SDL_Event event{};
+            event.type = SDL_EVENT_TEXT_INPUT;
+            event.text.windowID = SDL_GetWindowID(input.window);
+            event.text.text = text;
+            SDL_PushEvent(&event);
+        }
+    } else if (c >= '0' && c <= '9') {
+        if (k == 0) app.page = std::min<int32_t>(c - '0', app.page_count() - 1);
+    } else if (k == 0) {
+        input.send(c, true);
+    } else if (k == 4) {
+        input.send(c, false);
+    }
+    if (k == 7 && ++position >= script.size()) {
+        script.clear();
+        position = 0;
+        frame_counter = -1;
+    }
+}
+
+bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
+    const bool script_running = !script.empty() && frame_counter >= 0;
+    if (script_given) {
+        if (script_running) {
+            ++frame_counter;
+            return true;
+        }
+        if (prefix.empty()) return true;
+        if (++frame_counter > 44 && !app.busy()) {
+            save_render_target_png(renderer, (prefix + ".png").c_str());
+            frame_counter = 0;
+            return false;
+        }
+        return true;
+    }
+    if (prefix.empty()) return true;
+    if (++frame_counter > 44 && !app.busy()) {
+        save_render_target_png(renderer, (prefix + std::to_string(screenshot_index) + ".png").c_str());
+        ++screenshot_index;
+        frame_counter = 0;
+        if (screenshot_index == app.page_count()) return false;
+    }
+    return true;
+}
+
+}  // namespace zephr

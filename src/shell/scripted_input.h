@@ -1,0 +1,54 @@
+// --press and --screenshot: a script of keys, gamepad buttons, typed text and page switches
+// played into the running window, and PNG captures of its pages. Both run inside the normal
+// frame loop, before the interface is built and after it is drawn.
+#pragma once
+
+#include <SDL3/SDL_joystick.h>
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_video.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zephr {
+
+class App;
+
+// Turns script characters into input events and virtual gamepad buttons.
+struct ScriptedInput {
+    SDL_Window* window = nullptr;
+    SDL_Joystick* pad = nullptr;  // the "Test gamepad"; null when the script names no button
+
+    void send(char c, bool down);
+};
+
+// Whether a script names a gamepad button (and so needs the virtual gamepad).
+bool script_uses_gamepad(const std::string& script);
+
+class ScriptPlayer {
+public:
+    // Script set-up: opens the virtual gamepad when the script needs one.
+    ScriptPlayer(SDL_Window* window, std::string script, bool script_given,
+                 std::string screenshot_prefix);
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+
+    // Before the interface is built: the script's action for this frame, or the page of the
+    // next screenshot.
+    void before_frame(App& app);
+    // After drawing, before presenting: counts the frame and captures; false ends the loop.
+    bool after_draw(App& app, SDL_Renderer* renderer);
+
+private:
+    ScriptedInput input;
+    std::string script;
+    bool script_given;
+    std::string prefix;
+    int32_t frame_counter = 0;
+    int32_t screenshot_index = 0;
+    size_t position = 0;
+    bool in_text = false;
+};
+
+}  // namespace zephr

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shell/look.h"
+
+namespace {
+
+TEST(Look, PxRoundsHalvesAwayFromZero) {
+    struct Case {
+        float scale, v, expected;
+    } cases[] = {{1, 36, 36}, {2, 36, 72}, {1.5f, 3, 5}, {1.5f, 1, 2}, {1.5f, -1, -2},
+                 {1.25f, 2, 3}, {1.25f, 10, 13}, {1, 2.5f, 3}, {1, -2.5f, -3}, {1, 1.6f, 2}};
+    for (const auto& c : cases) {
+        ImGui::CreateContext();
+        zephr::apply_style(c.scale);
+        EXPECT_EQ(zephr::px(c.v), c.expected) << c.scale << " x " << c.v;
+        ImGui::DestroyContext();
+    }
+}
+
+TEST(Look, EaseOutIsClampedCubic) {
+    EXPECT_EQ(zephr::ease_out(-1), 0);
+    EXPECT_EQ(zephr::ease_out(2), 1);
+    EXPECT_FLOAT_EQ(zephr::ease_out(0.5f), 0.875f);
+}
+
+TEST(Look, AnimationSettlesOnItsTargetWithinTheExpectedTime) {
+    // A speed-18 value (the toggle switch) must settle within ln(500)/18 s at 60 frames/s.
+    float v = 0;
+    bool settled = false;
+    int frames = 0;
+    while (!settled && frames < 1000) {
+        v = zephr::animate_step(v, 1, 18, 1.0f / 60, &settled);
+        ++frames;
+    }
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_LE(frames / 60.0, std::log(500.0) / 18 + 1.0 / 60);
+    EXPECT_GE(frames / 60.0, std::log(500.0) / 18 - 1.0 / 60);
+}
+
+TEST(Look, ColourMixingIsPerChannelWithAlpha) {
+    const ImU32 black = IM_COL32(0, 0, 0, 0), white = IM_COL32(255, 255, 255, 255);
+    EXPECT_EQ(zephr::mix_colors(black, white, 0), black);
+    EXPECT_EQ(zephr::mix_colors(black, white, 1), white);
+    EXPECT_EQ(zephr::mix_colors(black, white, 0.5f), IM_COL32(128, 128, 128, 128));
+    EXPECT_EQ(zephr::with_alpha(IM_COL32(10, 20, 30, 200), 0.55f), IM_COL32(10, 20, 30, 110));
+}
+
+TEST(Look, ThemesFollowTheDarkFlag) {
+    zephr::set_dark_theme(true);
+    EXPECT_EQ(zephr::theme_colors()[zephr::kBackground], IM_COL32(0x12, 0x12, 0x14, 0xff));
+    zephr::set_dark_theme(false);
+    EXPECT_EQ(zephr::theme_colors()[zephr::kBackground], IM_COL32(0xff, 0xff, 0xff, 0xff));
+    EXPECT_EQ(zephr::theme_colors()[zephr::kAccentWash], IM_COL32(0xe0, 0x28, 0x7d, 0x24));
+}
+
+}  // namespace

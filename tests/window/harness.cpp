@@ -1,0 +1,217 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace harness {
+
+uint32_t Image::pixel(int x, int y) const {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+int Image::count(uint32_t colour, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += pixel(x, y) == colour;
+    return n;
+}
+
+Image load_png(const fs::path& path) {
+    Image image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba = std::move(pixels);
+    return image;
+}
+
+fs::path bin_dir() { return QUORVEX_BIN_DIR; }
+fs::path launcher_in_build() { return bin_dir() / "quorvex-launcher"; }
+
+Outcome run(const Launch& launch) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+    }
+    for (const auto& name : launch.unset_env) env.erase(name);
+    for (const auto& [k, v] : launch.env) env[k] = v;
+    std::vector<std::string> env_strings;
+    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    const fs::path program = launch.program.empty() ? launcher_in_build() : launch.program;
+    std::vector<std::string> argv_strings{program.string()};
+    argv_strings.insert(argv_strings.end(), launch.args.begin(), launch.args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    char out_template[] = "/tmp/launcher-output-XXXXXX";
+    const int out_fd = mkstemp(out_template);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!launch.working_dir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, launch.working_dir.c_str());
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    Outcome result;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (err == 0) {
+        int status = 0;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(launch.timeout_seconds);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the launcher did not end within " << launch.timeout_seconds << " s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        ADD_FAILURE() << "could not start " << program << ": " << std::strerror(err);
+    }
+    std::ifstream in(out_template, std::ios::binary);
+    result.output.assign(std::istreambuf_iterator<char>(in), {});
+    close(out_fd);
+    unlink(out_template);
+    return result;
+}
+
+void LauncherTest::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    dir = fs::temp_directory_path() / ("quorvex-test-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(home());
+}
+
+void LauncherTest::TearDown() {
+    if (!HasFailure()) fs::remove_all(dir);
+    else std::fprintf(stderr, "kept the test folder %s\n", dir.c_str());
+}
+
+Outcome LauncherTest::launch(std::vector<std::string> args, std::map<std::string, std::string> env) {
+    Launch l;
+    l.args = std::move(args);
+    l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
+    for (auto& [k, v] : env) l.env[k] = v;
+    l.working_dir = dir;
+    return run(l);
+}
+
+Image LauncherTest::press_and_capture(const std::string& script,
+                                      std::map<std::string, std::string> env) {
+    const fs::path prefix = dir / "shot";
+    Outcome r = launch({"--press", script, "--screenshot", prefix.string()}, std::move(env));
+    EXPECT_EQ(r.status, 0) << r.output;
+    return load_png(prefix.string() + ".png");
+}
+
+fs::path LauncherTest::launcher_copy(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::copy_file(launcher_in_build(), folder / "quorvex-launcher",
+                  fs::copy_options::overwrite_existing);
+    return folder / "quorvex-launcher";
+}
+
+std::string LauncherTest::read_file(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace harness
+
+// Each test program runs inside its own X server, which it starts and stops itself, so tests
+// can run in parallel without racing for display numbers.
+namespace {
+
+pid_t xvfb_pid = 0;
+
+// Starts Xvfb on display :n; true once it accepts connections on its socket.
+bool try_xvfb(int n) {
+    const std::string display = ":" + std::to_string(n);
+    std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "1920x1200x24",
+                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return false;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    for (int i = 0; i < 250; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;  // display taken
+        if (harness::fs::exists(socket) && i > 2) {
+            xvfb_pid = pid;
+            setenv("DISPLAY", display.c_str(), 1);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+// Display numbers spread by process id, so parallel test programs rarely even try the same.
+bool start_xvfb() {
+    for (int attempt = 0; attempt < 20; ++attempt)
+        if (try_xvfb(200 + (getpid() + attempt * 7919) % 3000)) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    if (!listing && !start_xvfb()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+    }
+    return result;
+}

@@ -1,0 +1,68 @@
+// Running the real launcher under Xvfb and reading what it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+namespace fs = std::filesystem;
+
+// An RGBA image read from a PNG file.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool empty() const { return width == 0; }
+    // 0xRRGGBBAA at (x, y).
+    uint32_t pixel(int x, int y) const;
+    // How many pixels of the rectangle [x0, x1) x [y0, y1) have this exact colour.
+    int count(uint32_t rrggbbaa, int x0, int y0, int x1, int y1) const;
+};
+
+Image load_png(const fs::path& path);
+
+struct Outcome {
+    int status = -1;     // exit status, or 128 + signal
+    std::string output;  // standard output and error together
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;  // added to (or replacing in) the test's own
+    std::vector<std::string> unset_env;
+    fs::path program;     // default: the launcher in the build
+    fs::path working_dir;  // default: the test's folder
+    int timeout_seconds = 90;
+};
+
+Outcome run(const Launch& launch);
+
+fs::path launcher_in_build();
+fs::path bin_dir();
+
+// Every test gets a fresh folder with a data folder ("home", passed as QUORVEX_HOME).
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the launcher with QUORVEX_HOME = home() and the x11 video driver.
+    Outcome launch(std::vector<std::string> args, std::map<std::string, std::string> env = {});
+    // --press SCRIPT --screenshot PREFIX; returns the image PREFIX.png.
+    Image press_and_capture(const std::string& script, std::map<std::string, std::string> env = {});
+    // A copy of the launcher in its own folder (so files beside it are the test's to choose).
+    fs::path launcher_copy(const fs::path& folder);
+
+    fs::path dir;   // the test's folder
+    fs::path home() const { return dir / "home"; }
+    std::string read_file(const fs::path& path) const;
+};
+
+}  // namespace harness
