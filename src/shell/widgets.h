@@ -1,0 +1,47 @@
+// The widgets every page is built from. Each follows the shape of ImGui's own: an id, a
+// rectangle, the item, the behaviour, the drawing and the focus ring. They own no application
+// data, only their animation values, keyed by their id.
+// Lengths are interface units unless a parameter says pixels (_px).
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zephr {
+
+enum ButtonStyle : int { kButtonPrimary = 0, kButtonSecondary = 1, kButtonQuiet = 2 };
+
+// Pill button; true on the frame it is activated.
+bool button(const char* label, int style, bool enabled, float min_width, float height);
+// True when clicked; the caller flips the value.
+bool toggle_switch(const char* id, bool on);
+// True when the text changed or was cleared.
+bool search_field(const char* id, char* buffer, size_t capacity, const char* hint, float width_px);
+bool nav_button(const char* label, bool selected, bool focusable, float width);
+bool list_row(const char* label, bool selected, float width_px);
+// Also hands back its rectangle in pixels.
+bool binding_button(const char* label, bool waiting, float width, ImRect* rect_out);
+// True when the user picked a choice, after storing it in index.
+bool choice_list(const char* id, const std::vector<std::string>& choices, int32_t& index, float width);
+
+// A card's background is drawn under its rows once their height is known.
+struct Card {
+    ImDrawList* draw_list = nullptr;
+    ImVec2 corner;  // pixels
+    float width = 0;  // pixels
+};
+void card_begin(Card& card);
+void card_end(Card& card);
+void divider(float width_px);
+
+// Marks, drawn without an item; centre and size in pixels.
+void check_mark(ImU32 colour, ImVec2 centre, float size);
+void cross_mark(ImU32 colour, ImVec2 centre, float size);
+void chevron(ImU32 colour, bool down, ImVec2 centre, float size);
+
+}  // namespace zephr
