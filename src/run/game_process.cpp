@@ -1,19 +1,126 @@
 #include "run/game_process.h"
 
+#include <SDL3/SDL_events.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
 namespace zephr {
+namespace {
+
+// argv for posix_spawn: the strings live in `storage`, which must outlive the pointers.
+std::vector<char*> make_argv(std::vector<std::string>& storage) {
+    std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+void wait_for_game(pid_t pid, std::shared_ptr<GameProcess::State> state) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int32_t code = (status & 0x7f) != 0 ? -1 : (status >> 8) & 0xff;
+    state->exit_code.exchange(code);
+    state->running.exchange(false);
+    // Wakes a frame loop that blocks on the event queue; harmless when no queue runs.
+    SDL_Event wake{};
+    wake.type = SDL_EVENT_USER;
+    SDL_PushEvent(&wake);
+}
+
+}  // namespace
 
 GameProcess::GameProcess() : state(std::make_shared<State>()) {}
+
 GameProcess::~GameProcess() {
-    if (thread.joinable()) thread.detach();
+    if (!thread.joinable()) return;
+    // Joining a finished run keeps its last SDL call from racing SDL's shutdown at exit.
+    if (state->running.load())
+        thread.detach();
+    else
+        thread.join();
 }
-bool GameProcess::start(const std::filesystem::path&, const std::vector<std::string>&,
-                        const std::filesystem::path&, std::string& error,
-                        const std::filesystem::path&) {
-    error = "The game could not be started (2).";
-    return false;
+
+bool GameProcess::start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& working_dir, std::string& error,
+                        const std::filesystem::path& log_file) {
+    if (state->running.load()) {
+        error = "The game is already running.";
+        return false;
+    }
+    if (thread.joinable()) thread.join();
+
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back(program.native());
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv = make_argv(storage);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+    if (!log_file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t pid = 0;
+    int e = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (e != 0) {
+        error = "The game could not be started (" + std::to_string(e) + ").";
+        return false;
+    }
+
+    state->running.exchange(true);
+    thread = std::thread(wait_for_game, pid, state);
+    return true;
 }
-std::string run_and_read_output(const std::filesystem::path&, const std::vector<std::string>&) {
-    return {};
+
+std::string run_and_read_output(const std::filesystem::path& program,
+                                const std::vector<std::string>& args) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
+
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back(program.native());
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv = make_argv(storage);
+
+    // The child's end becomes its standard output (dup2 clears close-on-exec); the read end
+    // closes itself at exec.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    pid_t pid = 0;
+    int e = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (e != 0) {
+        close(pipe_fds[0]);
+        return {};
+    }
+
+    std::string out;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = read(pipe_fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return out;
 }
 
 }  // namespace zephr

@@ -15,7 +15,9 @@ namespace zephr {
 class GameProcess {
 public:
     GameProcess();
-    ~GameProcess();  // detaches the wait thread; the game keeps running
+    // Leaves the game running. A wait thread whose game has already ended is joined (it has
+    // at most its wake-up event left to post); one whose game still runs is detached.
+    ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
@@ -41,7 +43,8 @@ private:
 };
 
 // Runs `program` with `args` without a shell and returns what it wrote on standard output
-// (empty or partial on any failure). Standard error is left alone.
+// (empty or partial on any failure). Standard error is left alone; standard input is
+// inherited. Blocks until the program closes its output and has been reaped.
 std::string run_and_read_output(const std::filesystem::path& program,
                                 const std::vector<std::string>& args);
 

@@ -1,9 +1,47 @@
 #include "run/play_flow.h"
 
+#include <SDL3/SDL_messagebox.h>
+#include <SDL3/SDL_timer.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "profile/game_command_line.h"
 #include "settings/folders.h"
+#include "settings/ini.h"
 #include "shell/app.h"
 
 namespace zephr {
+namespace {
+
+constexpr const char* kTitle = "Quorvex";
+
+// The data folder as the game must see it. The game runs inside that folder, so a relative
+// QUORVEX_HOME would otherwise name the log file and every path on the game's command line
+// relative to the folder itself (home/home/logs/game.log) and the start would fail.
+std::filesystem::path game_data_folder() {
+    std::filesystem::path folder = data_folder_path();
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    return ec ? folder : absolute;
+}
+
+// Creates the folders a run writes into; errors show up as the start's failure.
+void make_run_folders(const GameProfile& profile, const std::filesystem::path& data_folder) {
+    std::error_code ec;
+    if (profile.uses_saves_folder) std::filesystem::create_directories(data_folder / "saves", ec);
+    std::filesystem::create_directories(data_folder / "logs", ec);
+}
+
+// Under --play there may be no display for the box; the text then goes to standard error,
+// so the reason for the exit status is not lost.
+void show_message(SDL_MessageBoxFlags flags, const char* text) {
+    if (!SDL_ShowSimpleMessageBox(flags, kTitle, text, nullptr))
+        std::fprintf(stderr, "%s: %s\n", kTitle, text);
+}
+
+}  // namespace
 
 std::filesystem::path game_program_path() {
     std::filesystem::path base = base_folder_path();
@@ -12,8 +50,42 @@ std::filesystem::path game_program_path() {
     return base / "quorvex";
 }
 
-int direct_play() { return 1; }
+void App::play() {
+    start_error.clear();
+    make_run_folders(*profile, game_data_folder());
+    game_settings.save();
+    std::filesystem::path log_file = game_data_folder() / "logs" / "game.log";
+    std::vector<std::string> args = arguments_for(launcher_settings, game_data_folder());
+    game_process.start(game_program_path(), args, game_data_folder(), start_error, log_file);
+}
 
-void App::play() {}
+int direct_play() {
+    const GameProfile& profile = game_profile();
+    std::filesystem::path data_folder = game_data_folder();
+    Ini launcher_settings(data_folder / "launcher.ini");
+    launcher_settings.load();
+
+    if (profile.has_rom_set) {
+        std::string rom = launcher_settings.get("game", profile.rom_key);
+        if (profile.check(rom).status == 2) {
+            show_message(SDL_MESSAGEBOX_INFORMATION, profile.not_set_up_text);
+            return 1;
+        }
+    }
+
+    GameProcess game;
+    make_run_folders(profile, data_folder);
+    std::filesystem::path log_file = data_folder / "logs" / "game.log";
+    std::vector<std::string> args = arguments_for(launcher_settings, data_folder);
+    std::string error;
+    if (!game.start(game_program_path(), args, data_folder, error, log_file)) {
+        show_message(SDL_MESSAGEBOX_ERROR, error.c_str());
+        return 1;
+    }
+    while (game.running()) SDL_Delay(100);
+    // A game ended by a signal reports -1; as a process exit status that is 255.
+    int32_t code = game.exit_code();
+    return code < 0 ? 255 : code;
+}
 
 }  // namespace zephr

@@ -1,11 +1,208 @@
 #include "settings/ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
 namespace zephr {
+namespace {
+
+std::string_view trim(std::string_view s) {
+    constexpr std::string_view space = " \t\r";
+    size_t first = s.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    size_t last = s.find_last_not_of(space);
+    return s.substr(first, last - first + 1);
+}
+
+// True for "[name]" after trimming; `name` receives the trimmed text between the brackets.
+bool parse_header(std::string_view line, std::string_view& name) {
+    std::string_view t = trim(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+    name = trim(t.substr(1, t.size() - 2));
+    return true;
+}
+
+// True for "key = value" lines that are not comments; both parts come back trimmed.
+bool parse_key_line(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() == '#' || t.front() == ';') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    return true;
+}
+
+// Where a save must write: the final target of a chain of symbolic links, so the links stay.
+std::filesystem::path write_target(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p;
+}
+
+bool write_all(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates a fresh file beside `target` (mode 0666 less the umask); -1 when none can be made.
+int create_temporary(const std::filesystem::path& target, std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        name = (folder / ("." + target.filename().string() + ".tmp-" +
+                          std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+                          std::to_string(tick % 100000)))
+                   .string();
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
 
 Ini::Ini(std::filesystem::path file) : path(std::move(file)) {}
-void Ini::load() { lines.clear(); }
-bool Ini::save() const { return false; }
-std::string Ini::get(std::string_view, std::string_view) const { return {}; }
-void Ini::set(std::string_view, std::string_view, std::string_view) {}
+
+void Ini::load() {
+    lines.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return;
+    load_text(data);
+}
+
+void Ini::load_text(std::string_view text) {
+    lines.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+}
+
+std::string Ini::text() const {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// Writing in place would leave a truncated file behind a full disk or a crash, so the new
+// content goes to a temporary file that is synced and then renamed over the old one.
+bool Ini::save() const {
+    namespace fs = std::filesystem;
+    fs::path target = write_target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+
+    std::string temporary;
+    int fd = create_temporary(target, temporary);
+    if (fd < 0) return false;
+
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give the file away; the owner stays the writer's.
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
+
+    bool ok = write_all(fd, text()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new content is already complete either way.
+    fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::string Ini::get(std::string_view section, std::string_view key) const {
+    std::string_view current;
+    for (const std::string& line : lines) {
+        std::string_view name, k, v;
+        if (parse_header(line, name)) {
+            current = name;
+        } else if (current == section && parse_key_line(line, k, v) && k == key) {
+            return std::string(v);
+        }
+    }
+    return {};
+}
+
+void Ini::set(std::string_view section, std::string_view key, std::string_view value) {
+    std::string new_line = std::string(key) + "=" + std::string(value);
+    std::string_view current;
+    size_t insert_at = 0;
+    bool have_insert = false;
+    size_t last_header = 0;
+    bool have_header = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name, k, v;
+        if (parse_header(lines[i], name)) {
+            current = name;
+            if (current == section) {
+                last_header = i;
+                have_header = true;
+            }
+            continue;
+        }
+        if (current != section) continue;
+        if (parse_key_line(lines[i], k, v) && k == key) {
+            lines[i] = std::move(new_line);
+            return;
+        }
+        insert_at = i + 1;
+        have_insert = true;
+    }
+    if (have_insert) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), std::move(new_line));
+    } else if (have_header) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last_header + 1),
+                     std::move(new_line));
+    } else {
+        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::move(new_line));
+    }
+}
 
 }  // namespace zephr

@@ -15,7 +15,14 @@ public:
 
     // Replaces the lines with the file's; a missing or unreadable file gives no lines.
     void load();
-    // Writes the lines; false on any failure.
+    // Replaces the lines with `text`, split as load() splits a file (for tests and callers
+    // that hold the text in memory).
+    void load_text(std::string_view text);
+    // The lines as save() writes them, each ended by "\n".
+    std::string text() const;
+    // Writes the lines through a temporary file that replaces the old one only once it is
+    // complete on disk; false on any failure, and then the old file is untouched. A symbolic
+    // link is followed, so the link itself stays.
     bool save() const;
     // The first value of `key` in `section`; empty when there is none.
     std::string get(std::string_view section, std::string_view key) const;

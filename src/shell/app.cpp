@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "features/presets.h"
 #include "settings/folders.h"
 #include "shell/look.h"
 #include "shell/sidebar.h"
@@ -17,6 +18,8 @@ App::App(SDL_Window* window_handle)
       base_folder(base_folder_path()) {
     launcher_settings.load();
     game_settings.load();
+    settle_first_run_preset(launcher_settings, game_settings);
+    // The feature list and the bindings are read here once their pages exist.
     if (profile->has_rom_set) {
         std::string stored = launcher_settings.get("game", profile->rom_key);
         if (!stored.empty()) use_game_file(stored);

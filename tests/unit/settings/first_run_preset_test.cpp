@@ -1,0 +1,62 @@
+// The first launcher run settles the Enhanced preset once; later runs never touch it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "features/presets.h"
+#include "settings/ini.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DataFolder {
+    fs::path path;
+    DataFolder() {
+        std::string pattern = (fs::temp_directory_path() / "preset_test.XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~DataFolder() { fs::remove_all(path); }
+    std::string read(const char* name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void write(const char* name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+    // Loads both files as the App does and settles the preset.
+    void settle() const {
+        zephr::Ini launcher(path / "launcher.ini"), game(path / "settings.ini");
+        launcher.load();
+        game.load();
+        zephr::settle_first_run_preset(launcher, game);
+    }
+};
+
+}  // namespace
+
+TEST(FirstRunPreset, EmptyDataFolderGetsEnhancedAndTheMark) {
+    DataFolder data;
+    data.settle();
+    EXPECT_EQ(data.read("launcher.ini"), "[launcher]\npreset_chosen=1\n");
+    EXPECT_EQ(data.read("settings.ini"), "[features]\npreset=enhanced\n");
+}
+
+TEST(FirstRunPreset, LaterRunWithEmptyPresetLeavesBothFilesAlone) {
+    DataFolder data;
+    data.write("launcher.ini", "[launcher]\npreset_chosen=1\n");
+    data.write("settings.ini", "[features]\npreset=\n");
+    data.settle();
+    EXPECT_EQ(data.read("launcher.ini"), "[launcher]\npreset_chosen=1\n");
+    EXPECT_EQ(data.read("settings.ini"), "[features]\npreset=\n");
+}
+
+TEST(FirstRunPreset, StoredPresetIsKeptAndOnlyTheMarkIsAdded) {
+    DataFolder data;
+    data.write("launcher.ini", "; mine\n[launcher]\npreset_chosen=\n");
+    data.write("settings.ini", "# kept\n[features]\n preset = custom \n");
+    data.settle();
+    EXPECT_EQ(data.read("launcher.ini"), "; mine\n[launcher]\npreset_chosen=1\n");
+    EXPECT_EQ(data.read("settings.ini"), "# kept\n[features]\n preset = custom \n");
+}

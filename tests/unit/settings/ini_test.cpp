@@ -1,0 +1,308 @@
+// The line-preserving INI file: reading, changing single keys, and saving without ever
+// losing the old file.
+//   [SECTION] reading   - get and the splitting of lines
+//   [SECTION] changing  - set, with the worked example as its first rows
+//   [SECTION] files     - fixture round trips, links, permissions and failed saves
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "settings/ini.h"
+
+namespace fs = std::filesystem;
+using zephr::Ini;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "ini_test.XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const fs::path& p, const std::string& data) {
+    std::ofstream(p, std::ios::binary) << data;
+}
+
+fs::path fixture(const char* name) {
+    return fs::path(QUORVEX_SOURCE_DIR) / "tests/unit/settings/fixtures" / name;
+}
+
+Ini from_text(std::string_view text) {
+    Ini ini("unused.ini");
+    ini.load_text(text);
+    return ini;
+}
+
+}  // namespace
+
+// [SECTION] reading
+
+struct GetCase {
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+class IniGet : public testing::TestWithParam<GetCase> {};
+
+TEST_P(IniGet, FindsTheFirstValueOfTheKeyInItsSection) {
+    const GetCase& c = GetParam();
+    EXPECT_EQ(from_text(c.text).get(c.section, c.key), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniGet,
+    testing::Values(
+        GetCase{"a=1\n[s]\na=2\n", "", "a", "1"},
+        GetCase{"a=1\n[s]\na=2\n", "s", "a", "2"},
+        GetCase{"  [  my section ]  \nk=v\n", "my section", "k", "v"},
+        GetCase{"[s] trailing\nk=v\n", "s", "k", ""},
+        GetCase{"[s] trailing\nk=v\n", "", "k", "v"},
+        GetCase{"[s\nk=v\n", "", "k", "v"},
+        GetCase{"[]\nk=v\n", "", "k", "v"},
+        GetCase{"[s]\n \t key \t = \t value \t\n", "s", "key", "value"},
+        GetCase{"[s]\nk=a=b\n", "s", "k", "a=b"},
+        GetCase{"[s]\nk=\n", "s", "k", ""},
+        GetCase{"[s]\n#k=1\n;k=2\n", "s", "k", ""},
+        GetCase{"[s]\n  # k=1\n", "s", "k", ""},
+        GetCase{"[s]\nK=1\n", "s", "k", ""},
+        GetCase{"[S]\nk=1\n", "s", "k", ""},
+        GetCase{"[s]\nk=1\nk=2\n", "s", "k", "1"},
+        GetCase{"[s]\n[t]\nk=1\n[s]\nk=2\n", "s", "k", "2"},
+        GetCase{"[s]\r\nk = v\r\n", "s", "k", "v"},
+        GetCase{"[s]\nk=last line without end", "s", "k", "last line without end"},
+        GetCase{"[s]\nno equals\n=orphan\n", "s", "", "orphan"}));
+
+TEST(IniLoad, SplitsAtLineFeedsAndDropsOneCarriageReturn) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\r\n", {"a\r"}},
+        {"a\rb\n", {"a\rb"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(from_text(c.text).lines, c.lines) << c.text;
+}
+
+TEST(IniLoad, MissingFileGivesNoLinesAndReplacesOldOnes) {
+    TempFolder tmp;
+    Ini ini(tmp.path / "absent.ini");
+    ini.lines = {"stale"};
+    ini.load();
+    EXPECT_TRUE(ini.lines.empty());
+    EXPECT_EQ(ini.get("", "stale"), "");
+}
+
+// [SECTION] changing
+
+struct SetCase {
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+class IniSet : public testing::TestWithParam<SetCase> {};
+
+TEST_P(IniSet, ChangesOrInsertsOneLineAndKeepsTheRest) {
+    const SetCase& c = GetParam();
+    Ini ini = from_text(c.before);
+    ini.set(c.section, c.key, c.value);
+    EXPECT_EQ(ini.text(), c.after) << c.before;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniSet,
+    testing::Values(
+        // The worked example, one call at a time on the same three lines.
+        SetCase{"[game]\nrom=/a/b.zip\n\n", "video", "fullscreen", "1",
+                "[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n"},
+        SetCase{"[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n", "game", "rom", "/c.zip",
+                "[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n"},
+        SetCase{"[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n", "game", "extra", "x",
+                "[game]\nrom=/c.zip\n\nextra=x\n[video]\nfullscreen=1\n"},
+        // Replacing drops the old spacing of that line only.
+        SetCase{"; c\n[s]\n  k  =  old  \n  other = 1 \n", "s", "k", "new",
+                "; c\n[s]\nk=new\n  other = 1 \n"},
+        SetCase{"[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
+        // A commented-out key gets a real line after it.
+        SetCase{"[s]\n# k=1\n", "s", "k", "2", "[s]\n# k=1\nk=2\n"},
+        // New sections: an empty line before the header unless the file ends with one.
+        SetCase{"[a]\nx=1", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n"},
+        SetCase{"", "b", "k", "v", "[b]\nk=v\n"},
+        SetCase{"", "", "k", "v", "[]\nk=v\n"},
+        SetCase{"k=1\n[s]\n", "", "j", "2", "k=1\nj=2\n[s]\n"},
+        // An empty section followed by another header.
+        SetCase{"[a]\n[b]\nx=1\n", "a", "k", "v", "[a]\nk=v\n[b]\nx=1\n"},
+        // The last block of a repeated section takes the new key; malformed lines count.
+        SetCase{"[a]\nx=1\n[b]\n[a]\nbroken\n[c]\n", "a", "k", "v",
+                "[a]\nx=1\n[b]\n[a]\nbroken\nk=v\n[c]\n"},
+        SetCase{"[a]\n[b]\n[a]\n[c]\n", "a", "k", "v", "[a]\n[b]\n[a]\nk=v\n[c]\n"},
+        SetCase{"[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"}));
+
+// [SECTION] files
+
+TEST(IniFile, UntouchedFileRoundTripsByteForByte) {
+    TempFolder tmp;
+    std::string original = read_bytes(fixture("keeps_everything.ini"));
+    ASSERT_FALSE(original.empty());
+    write_bytes(tmp.path / "launcher.ini", original);
+    Ini ini(tmp.path / "launcher.ini");
+    ini.load();
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(tmp.path / "launcher.ini"), original);
+}
+
+TEST(IniFile, ChangesKeepEveryOtherLine) {
+    TempFolder tmp;
+    fs::copy_file(fixture("keeps_everything.ini"), tmp.path / "launcher.ini");
+    Ini ini(tmp.path / "launcher.ini");
+    ini.load();
+    EXPECT_EQ(ini.get("", "top"), "level");
+    EXPECT_EQ(ini.get("launcher", "theme"), "dark");
+    EXPECT_EQ(ini.get("launcher", "preset_chosen"), "");
+    EXPECT_EQ(ini.get("game", "rom"), "/old/quorvex.zip   ; not a comment");
+    EXPECT_EQ(ini.get("audio", "x"), "a=b");
+
+    ini.set("launcher", "preset_chosen", "1");
+    ini.set("game", "rom", "/new/quorvex.zip");
+    ini.set("game", "added", "yes");
+    ini.set("video", "fullscreen", "1");
+    ini.set("steam", "added", "1");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(tmp.path / "launcher.ini"),
+              read_bytes(fixture("keeps_everything.expected.ini")));
+}
+
+TEST(IniFile, CarriageReturnsReadAsPlainLinesAndAreNotWrittenBack) {
+    TempFolder tmp;
+    fs::copy_file(fixture("crlf.ini"), tmp.path / "settings.ini");
+    Ini ini(tmp.path / "settings.ini");
+    ini.load();
+    EXPECT_EQ(ini.get("features", "preset"), "custom");
+    EXPECT_EQ(ini.get("features", "widescreen"), "1");
+    EXPECT_EQ(ini.get("keyboard1", "up"), "Up");
+    ini.set("features", "preset", "enhanced");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(tmp.path / "settings.ini"), read_bytes(fixture("crlf.expected.ini")));
+}
+
+TEST(IniFile, SaveCreatesMissingFolders) {
+    TempFolder tmp;
+    Ini ini(tmp.path / "a" / "b" / "launcher.ini");
+    ini.set("launcher", "preset_chosen", "1");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(tmp.path / "a" / "b" / "launcher.ini"), "[launcher]\npreset_chosen=1\n");
+}
+
+TEST(IniFile, SaveKeepsPermissionsAndLeavesNoTemporaryFile) {
+    TempFolder tmp;
+    fs::path file = tmp.path / "settings.ini";
+    write_bytes(file, "[s]\nk=1\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Ini ini(file);
+    ini.load();
+    ini.set("s", "k", "2");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(file), "[s]\nk=2\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, SaveThroughSymbolicLinksKeepsTheLinks) {
+    TempFolder tmp;
+    fs::create_directories(tmp.path / "real");
+    write_bytes(tmp.path / "real" / "settings.ini", "[s]\nk=1\n");
+    fs::create_symlink("real/settings.ini", tmp.path / "middle.ini");  // relative target
+    fs::create_symlink(tmp.path / "middle.ini", tmp.path / "settings.ini");
+    Ini ini(tmp.path / "settings.ini");
+    ini.load();
+    EXPECT_EQ(ini.get("s", "k"), "1");
+    ini.set("s", "k", "2");
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(fs::is_symlink(tmp.path / "settings.ini"));
+    EXPECT_TRUE(fs::is_symlink(tmp.path / "middle.ini"));
+    EXPECT_EQ(read_bytes(tmp.path / "real" / "settings.ini"), "[s]\nk=2\n");
+}
+
+TEST(IniFile, SaveThroughDanglingLinkCreatesTheTarget) {
+    TempFolder tmp;
+    fs::create_symlink(tmp.path / "elsewhere" / "launcher.ini", tmp.path / "launcher.ini");
+    Ini ini(tmp.path / "launcher.ini");
+    ini.set("a", "b", "c");
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(fs::is_symlink(tmp.path / "launcher.ini"));
+    EXPECT_EQ(read_bytes(tmp.path / "elsewhere" / "launcher.ini"), "[a]\nb=c\n");
+}
+
+TEST(IniFile, SaveFailsWhenTheFolderCannotBeMade) {
+    TempFolder tmp;
+    write_bytes(tmp.path / "file", "x");
+    Ini ini(tmp.path / "file" / "launcher.ini");
+    ini.set("a", "b", "c");
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(ini.get("a", "b"), "c");  // the lines keep the new value for the run
+}
+
+TEST(IniFile, SaveOverAFolderFailsAndLeavesIt) {
+    TempFolder tmp;
+    fs::create_directories(tmp.path / "launcher.ini" / "inside");
+    Ini ini(tmp.path / "launcher.ini");
+    ini.set("a", "b", "c");
+    EXPECT_FALSE(ini.save());
+    EXPECT_TRUE(fs::is_directory(tmp.path / "launcher.ini" / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+}
+
+// A full disk in miniature: the file-size limit makes the write fail part-way. Writing in
+// place would have truncated the old file by then.
+TEST(IniFile, FailedWriteLeavesTheOldFileIntact) {
+    TempFolder tmp;
+    fs::path file = tmp.path / "settings.ini";
+    std::string old_content = "; hand-made\n[features]\npreset=custom\nwidescreen=1\n";
+    write_bytes(file, old_content);
+
+    Ini ini(file);
+    ini.load();
+    ini.set("features", "notes", std::string(4096, 'x'));
+
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = ini.save();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_bytes(file), old_content);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+}
