@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Measures the launcher at rest: frames presented per second and CPU use, over a window of
+# SECONDS (default 10) after a settling pause, in its own Xvfb. Optional: a --press script
+# played first (for example "2" to switch pages, or a toggle), and extra launcher options.
+# Usage: tools/measure_idle.sh [BUILD_DIR] [SECONDS] [PRESS_SCRIPT]
+set -euo pipefail
+BUILD=${1:-build}
+SECONDS_WINDOW=${2:-10}
+SCRIPT=${3:-}
+BIN="$BUILD/bin"
+[ -x "$BIN/quorvex-launcher" ] && [ -f "$BIN/libframe_probe.so" ] || { echo "build first" >&2; exit 1; }
+WORK=$(mktemp -d)
+trap 'kill $LAUNCHER 2>/dev/null || true; kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+DISPLAY_NUM=$((300 + $$ % 500))
+Xvfb ":$DISPLAY_NUM" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+
+ARGS=()
+[ -n "$SCRIPT" ] && ARGS=(--press "$SCRIPT")
+DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/home" \
+  FRAME_PROBE_LOG="$WORK/frames" LD_PRELOAD="$PWD/$BIN/libframe_probe.so" \
+  "$BIN/quorvex-launcher" "${ARGS[@]}" &
+LAUNCHER=$!
+
+ticks() { awk '{print $14 + $15}' "/proc/$LAUNCHER/stat"; }
+sleep 3  # start-up, the script's own frames and the three frames after the last event
+t0=$(date +%s.%N); c0=$(ticks); f0=$(wc -l <"$WORK/frames")
+sleep "$SECONDS_WINDOW"
+t1=$(date +%s.%N); c1=$(ticks); f1=$(wc -l <"$WORK/frames")
+HZ=$(getconf CLK_TCK)
+awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v hz="$HZ" 'BEGIN {
+  s = t1 - t0
+  printf "idle over %.1f s: %d frames (%.2f per second), CPU %.2f %% of one core\n", s, f, f / s, 100 * c / hz / s
+}'
