@@ -1,18 +1,353 @@
+// [SECTION] The set's lists
+// [SECTION] List parsing
+// [SECTION] Graphics arrangement
+// [SECTION] Set loader
+// [SECTION] Check, search and --check
+
 #include "profile/rom_check.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <system_error>
 
 namespace zephr {
 
-// Stand-ins until the set loader lands: nothing is usable yet.
-CheckResult check_rom_set(const std::string&) { return {2, "It isn't there any more."}; }
+// [SECTION] The set's lists
+// CRC32 values are those of the reference set that tools/rom_set_maker writes.
 
-std::string find_rom_set(const std::filesystem::path&) { return {}; }
+const char* const kProgramList = "qvxu.03:28001311 qvxu.04:8d9ff70a qvx.05:22628534";
+const char* const kGraphicsList =
+    "@800000 qvx.14m:597bbacf qvx.16m:fbfd8465 qvx.18m:d4267e33 qvx.20m:608c5f61";
+const char* const kSoundProgramList = "qvx.01a:4b4e2d77 qvx.02:1712aa8f";
+const char* const kSamplesList = "qvx.11m:e6e2bab2 qvx.12m:e3d242f7";
+const char* const kKeyFileList = "quorvex.key:01d9f86d";
+
+namespace {
+
+const char* const kSetTitle = "Quorvex (USA 950321)";
+const char* const kNotKey = "the key file is not a MVT-2 key";
+
+// The board arranges its graphics in blocks of this many bytes.
+constexpr size_t kGraphicsBlockBytes = 2097152;
+constexpr size_t kGraphicsBlockWords = kGraphicsBlockBytes / 8;
+
+}  // namespace
+
+// [SECTION] List parsing
+
+std::vector<RomEntry> parse_rom_list(const char* text) {
+    std::vector<RomEntry> entries;
+    const char* p = text;
+    bool first = true;
+    for (;;) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        std::string token(start, p);
+        bool offset_token = first && token[0] == '@';
+        first = false;
+        if (offset_token) continue;
+        RomEntry e;
+        size_t colon = token.find(':');
+        e.name = token.substr(0, colon);
+        if (colon != std::string::npos) {
+            uint32_t crc = 0;
+            for (size_t i = colon + 1; i < token.size(); ++i) {
+                int c = static_cast<unsigned char>(token[i]);
+                if (!std::isxdigit(c)) break;
+                crc = crc << 4 | static_cast<uint32_t>(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+            }
+            e.crc = crc;
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+uint64_t parse_graphics_offset(const char* text) {
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (*text != '@') return 0;
+    return std::strtoull(text + 1, nullptr, 16);
+}
+
+RomSetSpec quorvex_rom_set_spec() {
+    RomSetSpec spec;
+    spec.program = parse_rom_list(kProgramList);
+    spec.graphics = parse_rom_list(kGraphicsList);
+    spec.graphics_offset = parse_graphics_offset(kGraphicsList);
+    spec.sound_program = parse_rom_list(kSoundProgramList);
+    spec.samples = parse_rom_list(kSamplesList);
+    spec.key_file = parse_rom_list(kKeyFileList);
+    spec.set_name = "quorvex";
+    spec.parent_name = "quorvex";
+    return spec;
+}
+
+// [SECTION] Graphics arrangement
+//
+// Unfolding the recursion: exchanging the middle quarters of every block of 2^k words, for
+// k = 2 .. n in that order, moves the word at index i to index rotr(i, 1) over n bits. So the
+// whole rearrangement puts the even-indexed words first and the odd-indexed ones after them,
+// which is one streaming pass instead of n passes.
+
+void unshuffle_graphics(uint64_t* words, size_t count) {
+    if (count <= 2) return;
+    size_t half = count / 2;
+    std::vector<uint64_t> odd(half);
+    for (size_t i = 0; i < half; ++i) {
+        odd[i] = words[2 * i + 1];
+        words[i] = words[2 * i];  // i <= 2i: never overwrites a word still to be read
+    }
+    std::memcpy(words + half, odd.data(), half * sizeof(uint64_t));
+}
+
+namespace {
+
+void swap_pairs(uint8_t* p, size_t size) {
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        uint16_t w;
+        std::memcpy(&w, p + i, 2);
+        w = static_cast<uint16_t>(w << 8 | w >> 8);
+        std::memcpy(p + i, &w, 2);
+    }
+}
+
+// Appends one member with its byte pairs swapped; a final odd byte is dropped.
+bool append_swapped(const RomSource& source, const RomEntry& entry, Bytes& image,
+                    std::string& error) {
+    size_t at = image.size();
+    if (!append_member(source, entry, image, error)) return false;
+    size_t added = image.size() - at;
+    swap_pairs(image.data() + at, added);
+    if (added % 2) image.pop_back();
+    return true;
+}
+
+void decrypt_program(RomImages& images) {
+    size_t n = images.program.size() / 2;
+    images.decrypted_program.resize(images.program.size());
+    uint32_t end_words = images.encrypted_end / 2;
+    const uint8_t* in = images.program.data();
+    uint8_t* out = images.decrypted_program.data();
+    // Words are formed and stored big-endian, a stretch at a time to stay in cache.
+    constexpr size_t kChunk = 4096;
+    uint16_t words[kChunk], plain[kChunk];
+    for (size_t first = 0; first < n; first += kChunk) {
+        size_t count = n - first < kChunk ? n - first : kChunk;
+        for (size_t k = 0; k < count; ++k)
+            words[k] = static_cast<uint16_t>(in[2 * (first + k)] << 8 | in[2 * (first + k) + 1]);
+        program_decrypt(words, plain, count, images.key, static_cast<uint32_t>(first), end_words);
+        for (size_t k = 0; k < count; ++k) {
+            out[2 * (first + k)] = static_cast<uint8_t>(plain[k] >> 8);
+            out[2 * (first + k) + 1] = static_cast<uint8_t>(plain[k]);
+        }
+    }
+}
+
+// The 8-byte word t of a group: two bytes from each member in group order.
+inline uint64_t group_word(const Bytes* m, size_t t) {
+    uint8_t b[8];
+    for (int j = 0; j < 4; ++j) std::memcpy(b + 2 * j, m[j].data() + 2 * t, 2);
+    uint64_t w;
+    std::memcpy(&w, b, 8);
+    return w;
+}
+
+// Interleaves one group of four members into `image` from byte `start` (4 x len bytes).
+// When the arrangement into blocks is known to be final (a single group starting on a block
+// boundary), each word goes straight to its arranged place; otherwise it goes in order and
+// the blocks are arranged afterwards.
+void place_group(const Bytes* m, size_t len, uint8_t* image, size_t start, bool arrange) {
+    size_t words = len / 2;
+    size_t t = 0;
+    if (arrange) {
+        size_t whole_blocks = words / kGraphicsBlockWords;
+        for (size_t b = 0; b < whole_blocks; ++b) {
+            uint8_t* block = image + start + b * kGraphicsBlockBytes;
+            uint8_t* even = block;
+            uint8_t* odd = block + kGraphicsBlockBytes / 2;
+            for (size_t i = 0; i < kGraphicsBlockWords; i += 2, t += 2) {
+                uint64_t w0 = group_word(m, t), w1 = group_word(m, t + 1);
+                std::memcpy(even, &w0, 8);
+                std::memcpy(odd, &w1, 8);
+                even += 8;
+                odd += 8;
+            }
+        }
+    }
+    for (; t < words; ++t) {
+        uint64_t w = group_word(m, t);
+        std::memcpy(image + start + 8 * t, &w, 8);
+    }
+    // With odd lengths the last byte of each member has no partner; its place stays zero.
+    std::memset(image + start + 8 * words, 0, 4 * len - 8 * words);
+}
+
+bool load_graphics(const RomSource& source, const RomSetSpec& spec, RomImages& images,
+                   std::string& error) {
+    Bytes& image = images.graphics;
+    size_t offset = static_cast<size_t>(spec.graphics_offset);
+    image.assign(offset, 0);
+    size_t groups = spec.graphics.size() / 4;
+    bool arrange_in_place = groups == 1 && offset % kGraphicsBlockBytes == 0;
+    Bytes members[4];
+    for (size_t g = 0; g < groups; ++g) {
+        for (int j = 0; j < 4; ++j)
+            if (!read_member(source, spec.graphics[4 * g + j], members[j], error)) return false;
+        size_t len = members[0].size();
+        for (int j = 1; j < 4; ++j) {
+            if (members[j].size() != len) {
+                error = "graphics files of different sizes";
+                return false;
+            }
+        }
+        size_t start = image.size();
+        image.resize(start + 4 * len);
+        place_group(members, len, image.data(), start, arrange_in_place);
+    }
+    if (!arrange_in_place) {
+        size_t blocks = image.size() / kGraphicsBlockBytes;
+        for (size_t b = 0; b < blocks; ++b) {
+            uint64_t* words = reinterpret_cast<uint64_t*>(image.data() + b * kGraphicsBlockBytes);
+            unshuffle_graphics(words, kGraphicsBlockWords);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// [SECTION] Set loader
+
+namespace {
+
+bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomImages& images,
+                         std::string& error) {
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) {
+        error = "there is no " + path;
+        return false;
+    }
+
+    RomSource source;
+    std::string base;
+    std::vector<std::string> candidates;
+    if (std::filesystem::is_directory(status)) {
+        source.folder = path;
+        base = path;
+    } else {
+        candidates.push_back(path);
+        size_t slash = path.rfind('/');
+        base = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    for (const std::string* name : {&spec.set_name, &spec.parent_name}) {
+        if (name->empty()) continue;
+        std::string candidate = base + "/" + *name + ".zip";
+        if (candidate != path) candidates.push_back(candidate);
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        ZipArchive archive;
+        if (open_zip(archive, candidates[i])) {
+            source.archives.push_back(std::move(archive));
+        } else if (i == 0 && source.folder.empty()) {
+            error = path + " is not a zip file";
+            return false;
+        }
+    }
+
+    for (const RomEntry& e : spec.program)
+        if (!append_swapped(source, e, images.program, error)) return false;
+
+    if (spec.key_file.empty()) {
+        error = kNotKey;
+        return false;
+    }
+    Bytes key_data;
+    if (!read_member(source, spec.key_file[0], key_data, error)) return false;
+    if (key_data.size() < kProgramKeyBytes) {
+        error = kNotKey;
+        return false;
+    }
+    program_key_setup(key_data.data(), images.key, images.encrypted_end);
+    decrypt_program(images);
+
+    if (!load_graphics(source, spec, images, error)) return false;
+
+    for (const RomEntry& e : spec.sound_program)
+        if (!append_member(source, e, images.sound_program, error)) return false;
+    for (const RomEntry& e : spec.samples)
+        if (!append_swapped(source, e, images.samples, error)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool load_rom_set(const std::string& path, const RomSetSpec& spec, RomImages& images,
+                  std::string& error) {
+    // Members are capped in size, but the images together can still exceed what the machine
+    // has; that must end in a message, not a crash.
+    try {
+        return load_rom_set_images(path, spec, images, error);
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory to load the set";
+        return false;
+    }
+}
+
+// [SECTION] Check, search and --check
+
+CheckResult check_rom_set(const std::string& path) {
+    CheckResult result{2, ""};
+    std::error_code ec;
+    if (path.empty() ||
+        std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found || ec) {
+        result.message = "It isn't there any more.";
+        return result;
+    }
+    RomSetSpec spec = quorvex_rom_set_spec();
+    std::string error;
+    bool usable;
+    {
+        RomImages images;
+        usable = load_rom_set(path, spec, images, error);
+    }
+    if (usable) {
+        result.status = 0;
+        result.message = kSetTitle;
+    } else {
+        result.message = "Not usable: " + error +
+                         ". This port needs the set quorvex (Quorvex (USA 950321)), with its key "
+                         "file. Other versions and regions of the game will not work.";
+    }
+    return result;
+}
+
+std::string find_rom_set(const std::filesystem::path& start) {
+    std::filesystem::path current = start;
+    for (int pass = 0; pass < 8; ++pass) {
+        if (current.empty()) return {};
+        std::filesystem::path candidate = current / "rom";
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate, ec) &&
+            check_rom_set(candidate.string()).status != 2)
+            return candidate.string();
+        std::filesystem::path parent = current.parent_path();
+        if (parent == current) return {};
+        current = parent;
+    }
+    return {};
+}
 
 int run_check_command(const std::string& path) {
-    CheckResult r = check_rom_set(path);
-    std::printf("%s\n", r.message.c_str());
-    return r.status == 0 ? 0 : 2;
+    CheckResult result = game_profile().check(path);
+    std::printf("%s\n", result.message.c_str());
+    std::fflush(stdout);
+    return result.status == 0 ? 0 : 2;
 }
 
 }  // namespace zephr

@@ -1,12 +1,65 @@
 // The ROM-set check: a complete set loader run to the end, whose images are thrown away.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "profile/game_profile.h"
+#include "profile/program_cipher.h"
+#include "profile/zip_reader.h"
 
 namespace zephr {
+
+// What one set is made of. Lists are in load order; graphics come in groups of four.
+struct RomSetSpec {
+    std::vector<RomEntry> program;
+    std::vector<RomEntry> graphics;
+    std::vector<RomEntry> sound_program;
+    std::vector<RomEntry> samples;
+    std::vector<RomEntry> key_file;  // only the first entry is used
+    std::string set_name;            // the set's own zip, without ".zip"
+    std::string parent_name;         // the parent set's zip, without ".zip"
+    uint64_t graphics_offset = 0;    // zero bytes ahead of the graphics data
+};
+
+// The board's memory images as the loader builds them.
+struct RomImages {
+    Bytes program;
+    Bytes decrypted_program;
+    Bytes graphics;
+    Bytes sound_program;
+    Bytes samples;
+    ProgramKey key{};
+    uint32_t encrypted_end = 0;  // bytes
+};
+
+// This game's member lists, one text per list ("name:crc32" tokens; graphics start "@offset").
+extern const char* const kProgramList;
+extern const char* const kGraphicsList;
+extern const char* const kSoundProgramList;
+extern const char* const kSamplesList;
+extern const char* const kKeyFileList;
+
+// One list text into its entries: "name:hex" gives a CRC32, a bare name gives crc 0.
+// A leading "@hex" token (graphics) is not an entry; see parse_graphics_offset.
+std::vector<RomEntry> parse_rom_list(const char* text);
+
+// The "@hex" offset at the start of a graphics list; 0 without one.
+uint64_t parse_graphics_offset(const char* text);
+
+// This game's set description, built afresh from the list texts.
+RomSetSpec quorvex_rom_set_spec();
+
+// Loads the set at `path` (zip or folder) into `images`; false with `error` on the first fault.
+bool load_rom_set(const std::string& path, const RomSetSpec& spec, RomImages& images,
+                  std::string& error);
+
+// Rearranges `count` 64-bit words (a power of two, at least 2) as the board's graphics
+// hardware expects them: halves unshuffled recursively, then the middle quarters exchanged.
+void unshuffle_graphics(uint64_t* words, size_t count);
 
 // The profile's check: status 0 with the set's name, or 2 with one sentence naming the fault.
 CheckResult check_rom_set(const std::string& path);
@@ -14,7 +67,8 @@ CheckResult check_rom_set(const std::string& path);
 // Looks for a usable folder named "rom" in `start` and the folders above it; empty when none.
 std::string find_rom_set(const std::filesystem::path& start);
 
-// --check: prints the check's message and returns 0 when usable, 2 when not.
+// `--check PATH`: prints the check's message and a newline on standard output; returns 0 when
+// the set is usable, 2 when it is not.
 int run_check_command(const std::string& path);
 
 }  // namespace zephr

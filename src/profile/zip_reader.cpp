@@ -1,0 +1,250 @@
+#include "profile/zip_reader.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace zephr {
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr long kEndRecordSize = 22;
+constexpr long kEndSearchSpan = 65558;  // end record plus the longest comment
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Closes the file at the end of every path out of a function.
+struct File {
+    FILE* f;
+    explicit File(const std::string& path) : f(std::fopen(path.c_str(), "rb")) {}
+    ~File() { close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    void close() {
+        if (f) std::fclose(f);
+        f = nullptr;
+    }
+    long length() {
+        if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+        return std::ftell(f);
+    }
+};
+
+// Grows `data` to `size` bytes without touching them; false when the memory is not there.
+bool grow(Bytes& data, size_t size) {
+    try {
+        data.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+uint32_t crc_of(const uint8_t* data, size_t size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        uInt chunk = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+        crc = crc32(crc, data, chunk);
+        data += chunk;
+        size -= chunk;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+bool inflate_raw(const uint8_t* in, uint32_t in_size, uint8_t* out, uint32_t out_size) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) return false;
+    zs.next_in = const_cast<Bytef*>(in);
+    zs.avail_in = in_size;
+    zs.next_out = out;
+    zs.avail_out = out_size;
+    int result = inflate(&zs, Z_FINISH);
+    uLong produced = zs.total_out;
+    inflateEnd(&zs);
+    return result == Z_STREAM_END && produced == out_size;
+}
+
+// Unpacks directory entry `d` of archive `a` onto the end of `data` and verifies it.
+// Refuses before allocating anything a declared size that the file cannot back.
+bool extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted, Bytes& data) {
+    File file(a.path);
+    if (!file.f) return false;
+    long file_length = file.length();
+    if (file_length < 0) return false;
+
+    uint8_t header[kLocalHeaderSize];
+    bool good = std::fseek(file.f, static_cast<long>(d.local_header_offset), SEEK_SET) == 0 &&
+                std::fread(header, 1, kLocalHeaderSize, file.f) == kLocalHeaderSize &&
+                le32(header) == kLocalSignature;
+    if (!good) return false;
+
+    uint64_t data_start = uint64_t{d.local_header_offset} + kLocalHeaderSize + le16(header + 26) +
+                          le16(header + 28);
+    if (data_start + d.compressed_size > static_cast<uint64_t>(file_length)) return false;
+    if (d.size > kMaxMemberSize) return false;
+    if (d.method == 0) {
+        if (d.size != d.compressed_size) return false;
+    } else if (d.method == 8) {
+        if (d.size > uint64_t{d.compressed_size} * kMaxDeflateRatio) return false;
+    } else {
+        return false;
+    }
+    if (std::fseek(file.f, static_cast<long>(data_start), SEEK_SET) != 0) return false;
+
+    size_t at = data.size();
+    bool ok = false;
+    if (d.method == 0) {
+        // Stored: read straight into place.
+        ok = grow(data, at + d.size) &&
+             std::fread(data.data() + at, 1, d.size, file.f) == d.size;
+        file.close();
+    } else {
+        Bytes packed;
+        bool read = grow(packed, d.compressed_size) &&
+                    std::fread(packed.data(), 1, d.compressed_size, file.f) == d.compressed_size;
+        file.close();
+        ok = read && grow(data, at + d.size) &&
+             inflate_raw(packed.data(), d.compressed_size, data.data() + at, d.size);
+    }
+    if (ok && wanted.crc != 0) ok = crc_of(data.data() + at, d.size) == wanted.crc;
+    if (!ok) data.resize(at);
+    return ok;
+}
+
+bool matches(const ZipEntry& e, const RomEntry& wanted) {
+    if (wanted.crc != 0) return e.crc == wanted.crc;
+    size_t slash = e.name.rfind('/');
+    const char* base = e.name.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    return wanted.name == base;
+}
+
+bool read_loose(const std::string& folder, const RomEntry& wanted, Bytes& data,
+                std::string& error) {
+    std::string path = folder + "/" + wanted.name;
+    size_t at = data.size();
+    File file(path);
+    long length = file.f ? file.length() : -1;
+    if (length < 0) length = 0;
+    // A file that cannot be held in memory cannot be read either.
+    bool ok = file.f && std::fseek(file.f, 0, SEEK_SET) == 0 &&
+              grow(data, at + static_cast<size_t>(length)) &&
+              std::fread(data.data() + at, 1, static_cast<size_t>(length), file.f) ==
+                  static_cast<size_t>(length);
+    file.close();
+    if (!ok) {
+        data.resize(at);
+        error = "missing file: " + path;
+        return false;
+    }
+    uint32_t crc = crc_of(data.data() + at, static_cast<size_t>(length));
+    if (wanted.crc != 0 && crc != wanted.crc) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "%s is not the file this port is made from (CRC32 %08x, expected %08x)",
+                      wanted.name.c_str(), crc, wanted.crc);
+        data.resize(at);
+        error = message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool open_zip(ZipArchive& archive, const std::string& path) {
+    archive.path = path;
+    archive.entries.clear();
+    File file(path);
+    if (!file.f) return false;
+    long length = file.length();
+    if (length < kEndRecordSize) return false;
+
+    long tail_size = length < kEndSearchSpan ? length : kEndSearchSpan;
+    std::vector<uint8_t> tail(static_cast<size_t>(tail_size));
+    if (std::fseek(file.f, length - tail_size, SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), file.f) != tail.size())
+        return false;
+
+    const uint8_t* end = nullptr;
+    for (long p = tail_size - kEndRecordSize; p >= 0; --p) {
+        if (le32(&tail[static_cast<size_t>(p)]) == kEndSignature) {
+            end = &tail[static_cast<size_t>(p)];
+            break;
+        }
+    }
+    if (!end) return false;
+    uint16_t count = le16(end + 10);
+    uint32_t dir_size = le32(end + 12);
+    uint32_t dir_offset = le32(end + 16);
+
+    // A directory said to lie beyond the file cannot be read in full; say so before
+    // allocating what the end record claims.
+    if (uint64_t{dir_offset} + dir_size > static_cast<uint64_t>(length)) return false;
+    std::vector<uint8_t> dir;
+    try {
+        dir.resize(dir_size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    bool read_all = std::fseek(file.f, static_cast<long>(dir_offset), SEEK_SET) == 0 &&
+                    std::fread(dir.data(), 1, dir_size, file.f) == dir_size;
+    file.close();
+
+    if (count != 0 && read_all && dir_size > kCentralHeaderSize - 1) {
+        size_t p = 0;
+        for (;;) {
+            const uint8_t* h = dir.data() + p;
+            if (le32(h) != kCentralSignature) break;
+            size_t name_length = le16(h + 28);
+            if (p + kCentralHeaderSize + name_length > dir_size) break;
+            ZipEntry e;
+            e.name.assign(reinterpret_cast<const char*>(h + kCentralHeaderSize), name_length);
+            e.crc = le32(h + 16);
+            e.compressed_size = le32(h + 20);
+            e.size = le32(h + 24);
+            e.local_header_offset = le32(h + 42);
+            e.method = le16(h + 10);
+            archive.entries.push_back(std::move(e));
+            p += kCentralHeaderSize + name_length + le16(h + 30) + le16(h + 32);
+            if (archive.entries.size() == count || p + kCentralHeaderSize > dir_size) break;
+        }
+    }
+    return read_all;
+}
+
+bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data,
+                   std::string& error) {
+    for (const ZipArchive& a : source.archives) {
+        for (const ZipEntry& d : a.entries) {
+            if (!matches(d, entry)) continue;
+            if (extract(a, d, entry, data)) return true;
+            error = "could not unpack " + d.name + " from " + a.path;
+            return false;
+        }
+    }
+    if (!source.folder.empty()) return read_loose(source.folder, entry, data, error);
+    error = "the set has no " + entry.name +
+            " (it may be in the parent set's zip, which should be beside this one)";
+    return false;
+}
+
+bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error) {
+    data.clear();
+    return append_member(source, entry, data, error);
+}
+
+}  // namespace zephr

@@ -1,0 +1,141 @@
+// A small read-only zip reader for ROM sets: end record, central directory, local headers,
+// stored and deflated members. Members are looked up by CRC32 (or by name) across the opened
+// archives and then as loose files of a folder, and verified by CRC32.
+//
+// Depends on the C library and zlib only, so the fuzz target can build it on its own.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zephr {
+
+// A growable byte array for member data and board images. Unlike std::vector<uint8_t> it
+// leaves new bytes uninitialised when it grows (inflate and fread overwrite them at once), and it
+// grows with realloc, which moves large blocks by remapping pages instead of copying them.
+// resize() and reserve() throw std::bad_alloc when the memory is not there.
+class Bytes {
+public:
+    Bytes() = default;
+    explicit Bytes(size_t size) { resize(size); }
+    Bytes(const uint8_t* first, const uint8_t* last) { assign(first, last); }
+    Bytes(const Bytes& other) { assign(other.begin(), other.end()); }
+    Bytes(Bytes&& other) noexcept { swap(other); }
+    Bytes& operator=(Bytes other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~Bytes() { std::free(data_); }
+
+    void swap(Bytes& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    void reserve(size_t capacity) {
+        if (capacity <= capacity_) return;
+        void* grown = std::realloc(data_, capacity);
+        if (!grown) throw std::bad_alloc();
+        data_ = static_cast<uint8_t*>(grown);
+        capacity_ = capacity;
+    }
+    // New bytes are left as they are.
+    void resize(size_t size) {
+        if (size > capacity_) reserve(size > 2 * capacity_ ? size : 2 * capacity_);
+        size_ = size;
+    }
+    void assign(size_t size, uint8_t value) {
+        if (value == 0 && size > capacity_) {
+            // Fresh zeroed memory: large blocks come as untouched zero pages, never written.
+            void* zeroed = std::calloc(size, 1);
+            if (!zeroed) throw std::bad_alloc();
+            std::free(data_);
+            data_ = static_cast<uint8_t*>(zeroed);
+            size_ = capacity_ = size;
+            return;
+        }
+        resize(size);
+        if (size) std::memset(data_, value, size);
+    }
+    template <class It>
+    void assign(It first, It last) {
+        resize(static_cast<size_t>(std::distance(first, last)));
+        std::copy(first, last, data_);
+    }
+    void clear() { size_ = 0; }
+    void pop_back() { --size_; }
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t& operator[](size_t i) { return data_[i]; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+    uint8_t* begin() { return data_; }
+    uint8_t* end() { return data_ + size_; }
+    const uint8_t* begin() const { return data_; }
+    const uint8_t* end() const { return data_ + size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// One member as the central directory describes it.
+struct ZipEntry {
+    std::string name;  // as stored; may contain "/" for folders inside the archive
+    uint32_t crc = 0;
+    uint32_t compressed_size = 0;
+    uint32_t size = 0;
+    uint32_t local_header_offset = 0;
+    uint16_t method = 0;
+};
+
+struct ZipArchive {
+    std::string path;
+    std::vector<ZipEntry> entries;  // central directory order
+};
+
+// One wanted member of a set: crc 0 means no CRC32 is expected (then it is found by name).
+struct RomEntry {
+    std::string name;
+    uint32_t crc = 0;
+};
+
+// Where members are looked for: the archives in order, then the folder's loose files.
+struct RomSource {
+    std::vector<ZipArchive> archives;
+    std::string folder;  // empty when the set was chosen as a file
+};
+
+// The largest member the reader will unpack; far above any member of a real set, it keeps a
+// hostile directory from making the reader allocate gigabytes.
+constexpr uint32_t kMaxMemberSize = 256u << 20;
+
+// Raw deflate cannot expand more than about 1032 : 1; a larger declared size is a lie.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// Reads the end record and central directory of `path` into `archive` (whose path is set first,
+// whatever the outcome). False when the file cannot be opened, has no end record or its
+// directory cannot be read in full.
+bool open_zip(ZipArchive& archive, const std::string& path);
+
+// Finds `entry` in `source` and puts exactly its bytes in `data`. On failure `data` is empty and
+// `error` holds a lower-case message for the user.
+bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error);
+
+// As read_member, but the member's bytes are appended to `data` (which grows by exactly the
+// member's size); on failure `data` keeps its previous size. Lets the set loader unpack straight
+// into its images instead of copying each member once more.
+bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error);
+
+}  // namespace zephr
