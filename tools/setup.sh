@@ -16,7 +16,9 @@ IMGUI_ORIG_SHA=e7bd201d56b5ee90d24d5dac85e5c12f98bdb95410252a62d27b7f89e4566d48
 INTER_DEB_SHA=294d2f31de9e06319b2cc4996d7918321aa7add4111aa947cf44bc0ad9c2c076
 
 CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/quorvex-launcher"
-PREFIX="$CACHE/deps-sdl${SDL_VERSION}-imgui${IMGUI_VERSION}-inter${INTER_VERSION}"
+# Bump when the way the dependencies are built changes, so old caches are not reused.
+BUILD_RECIPE=2
+PREFIX="$CACHE/deps-sdl${SDL_VERSION}-imgui${IMGUI_VERSION}-inter${INTER_VERSION}-r${BUILD_RECIPE}"
 
 log() { printf 'setup: %s\n' "$*" >&2; }
 
@@ -50,6 +52,15 @@ if ((${#missing[@]})); then
   } >"$CACHE/apt-install.log" 2>&1 || { cat "$CACHE/apt-install.log" >&2; exit 1; }
 fi
 
+if [ -f "$PREFIX/.complete" ]; then
+  echo "$PREFIX"
+  exit 0
+fi
+
+# One fetch and build at a time per cache (parallel builds of several clones share it).
+mkdir -p "$CACHE"
+exec 9>"$CACHE/.lock"
+flock 9
 if [ -f "$PREFIX/.complete" ]; then
   echo "$PREFIX"
   exit 0
@@ -106,15 +117,16 @@ find "$WORK/inter" -name InterVariable.ttf -exec cp {} "$PREFIX/share/InterVaria
 [ -f "$PREFIX/share/InterVariable.ttf" ] || { log "InterVariable.ttf not in the package"; exit 1; }
 
 log "building SDL 3 (about a minute and a half)"
-# The same choices as Debian's own build of this package, less tests, examples and JACK.
+# The features of Debian's own build of this package (X11, Wayland with decorations, PipeWire,
+# PulseAudio, ALSA, ...), less tests, examples and JACK. Unlike Debian's, the libraries behind
+# them are opened when first used (SDL's default), so --check and --play, which open no window
+# and play no sound, start without loading some fifty libraries.
 cmake -S "$WORK/sdl" -B "$WORK/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_INSTALL_LIBDIR=lib \
   -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
-  -DSDL_INSTALL_DOCS=OFF -DSDL_DEPS_SHARED=OFF -DSDL_ALSA_SHARED=OFF -DSDL_PULSEAUDIO_SHARED=OFF \
-  -DSDL_PIPEWIRE_SHARED=ON -DSDL_SNDIO_SHARED=ON -DSDL_X11=ON -DSDL_X11_SHARED=OFF \
-  -DSDL_WAYLAND=ON -DSDL_WAYLAND_SHARED=OFF -DSDL_WAYLAND_LIBDECOR_SHARED=OFF \
-  -DSDL_KMSDRM_SHARED=OFF -DSDL_HIDAPI_LIBUSB_SHARED=OFF -DSDL_JACK=OFF -DSDL_OSS=OFF \
-  -DSDL_RPATH=OFF -DSDL_VENDOR_INFO="quorvex-launcher setup" >"$CACHE/sdl-build.log" 2>&1 \
+  -DSDL_INSTALL_DOCS=OFF -DSDL_DEPS_SHARED=ON -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_JACK=OFF \
+  -DSDL_OSS=OFF -DSDL_RPATH=OFF -DSDL_VENDOR_INFO="quorvex-launcher setup" \
+  >"$CACHE/sdl-build.log" 2>&1 \
   && cmake --build "$WORK/sdl-build" >>"$CACHE/sdl-build.log" 2>&1 \
   && cmake --install "$WORK/sdl-build" >>"$CACHE/sdl-build.log" 2>&1 \
   || { tail -n 40 "$CACHE/sdl-build.log" >&2; exit 1; }
