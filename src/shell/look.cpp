@@ -128,6 +128,8 @@ float animate(ImGuiID key, float target, float speed) {
     return it->second;
 }
 
+void set_animation(ImGuiID key, float v) { animation_states[key] = v; }
+
 float ease_out(float t) {
     if (t < 0) return 0;
     if (t > 1) return 1;

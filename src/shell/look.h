@@ -43,6 +43,8 @@ void gap(float h);
 
 // Eases towards target and asks for frames while it moves; the first use jumps.
 float animate(ImGuiID key, float target, float speed);
+// Puts an animation value at v without easing (a popup that starts to open, say).
+void set_animation(ImGuiID key, float v);
 // The arithmetic of one animation step, apart from the state map.
 float animate_step(float state, float target, float speed, float dt, bool* settled);
 // Ease-out: 0 before 0, 1 after 1, else 1 - (1 - t)^3.

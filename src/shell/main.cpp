@@ -109,7 +109,10 @@ int run_window(const zephr::CommandLine& cl) {
         set_navigation(app->waiting_action < 0 && !app->pad_capture_ended &&
                        !app->game_process.running());
         const Uint64 now = SDL_GetTicksNS();
+        // Measured from one frame's start to the next, so the time that vertical sync holds
+        // the present counts: animations then move in real time.
         zephr::begin_ui_frame(static_cast<float>(now - last_present) / 1e9f);
+        last_present = now;
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
@@ -123,7 +126,6 @@ int run_window(const zephr::CommandLine& cl) {
         ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
         if (!script.after_draw(*app, renderer)) keep_running = false;
         SDL_RenderPresent(renderer);
-        last_present = SDL_GetTicksNS();
     }
 
     ImGui_ImplSDLRenderer3_Shutdown();

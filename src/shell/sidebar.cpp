@@ -3,13 +3,117 @@
 #include <SDL3/SDL_gamepad.h>
 #include <SDL3/SDL_timer.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
 
 #include "shell/app.h"
+#include "shell/frame_pacing.h"
 #include "shell/look.h"
+#include "shell/widgets.h"
 
 namespace zephr {
 
-void navigation_step(App&) {}
+int32_t shoulder_page(int32_t page, int32_t page_count, bool right_shoulder, bool left_shoulder) {
+    if (right_shoulder == left_shoulder) return page;
+    const int32_t next = page + (right_shoulder ? 1 : -1);
+    return std::clamp(next, 0, std::max(page_count - 1, 0));
+}
+
+PendingMoves settle_pending_moves(uint32_t left_press_nav_id, uint32_t focused_id,
+                                  bool focus_in_sidebar, bool enter_page_requested) {
+    PendingMoves m;
+    if (left_press_nav_id != 0 && left_press_nav_id == focused_id) {
+        // Left did not move the focus.
+        if (focus_in_sidebar) m.scroll_page_to_top = enter_page_requested;
+        else m.back_to_sidebar = true;
+    } else {
+        // Right on a sidebar entry cannot reach the page's own window: enter it explicitly.
+        m.scroll_page_to_top = enter_page_requested && focus_in_sidebar;
+    }
+    return m;
+}
+
+bool page_follows_entry(uint32_t last_nav_id, uint32_t focused_id, bool focus_in_sidebar,
+                        bool cursor_visible) {
+    if (last_nav_id == focused_id || !focus_in_sidebar) return false;
+    return cursor_visible;
+}
+
+bool gamepad_arrival_shows_cursor(bool shown, uint64_t ticks_ms) { return shown && ticks_ms <= 1999; }
+
+namespace {
+
+bool any_pressed(std::initializer_list<ImGuiKey> keys, bool repeat) {
+    for (ImGuiKey k : keys)
+        if (ImGui::IsKeyPressed(k, repeat)) return true;
+    return false;
+}
+
+}  // namespace
+
+void navigation_step(App& app) {
+    ImGuiContext& g = *GImGui;
+    bool pad_held = false;
+    for (int k = ImGuiKey_GamepadStart; k <= ImGuiKey_GamepadRStickDown && !pad_held; ++k)
+        pad_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));
+    const bool capturing = app.waiting_action >= 0;
+    if (pad_held) {
+        request_frames(2);
+    } else if (!capturing && app.pad_capture_ended) {
+        app.pad_capture_ended = false;
+        show_nav_cursor(true);
+    }
+
+    if (app.gamepad_focus_pending && g.NavId != 0) {
+        show_nav_cursor(true);
+        app.gamepad_focus_pending = false;
+        app.start_focus_id = app.first_focus_pending ? g.NavId : 0;
+        app.first_focus_pending = false;
+    }
+
+    if (g.IO.WantTextInput) {
+        app.left_press_nav_id = 0;
+        app.scroll_page_to_top = false;
+        app.enter_page_requested = false;
+        return;
+    }
+
+    const ImGuiID focused = g.NavId;
+    const PendingMoves moves = settle_pending_moves(app.left_press_nav_id, focused,
+                                                    app.focus_in_sidebar, app.enter_page_requested);
+    app.scroll_page_to_top = moves.scroll_page_to_top;
+    app.left_press_nav_id = 0;
+    app.enter_page_requested = false;
+
+    if (capturing || app.pad_capture_ended || app.game_process.running() || app.popup_open) {
+        app.scroll_page_to_top = false;
+        return;
+    }
+
+    const bool cursor = nav_cursor_visible();
+    if (app.focus_in_sidebar && cursor &&
+        any_pressed({ImGuiKey_RightArrow, ImGuiKey_GamepadDpadRight, ImGuiKey_GamepadLStickRight},
+                    true)) {
+        app.enter_page_requested = true;
+        request_frames(3);
+    }
+    if (moves.back_to_sidebar) app.focus_sidebar_requested = true;
+    if (cursor &&
+        any_pressed({ImGuiKey_LeftArrow, ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadLStickLeft}, true)) {
+        app.left_press_nav_id = focused;
+        request_frames(3);
+    }
+
+    const bool r1 = ImGui::IsKeyPressed(ImGuiKey_GamepadR1, false);
+    const bool l1 = ImGui::IsKeyPressed(ImGuiKey_GamepadL1, false);
+    if (r1 != l1) {
+        app.page = shoulder_page(app.page, app.page_count(), r1, l1);
+        app.focus_sidebar_requested = true;
+    }
+    if (any_pressed({ImGuiKey_Escape, ImGuiKey_GamepadFaceRight}, false))
+        app.focus_sidebar_requested = true;
+}
 
 void draw_sidebar_background(App&) {
     const ImGuiViewport* v = ImGui::GetMainViewport();
@@ -21,24 +125,64 @@ void draw_sidebar_background(App&) {
 }
 
 void draw_sidebar(App& app, float height) {
+    ImGuiContext& g = *GImGui;
     const ImVec2 origin = ImGui::GetMainViewport()->Pos;
     const ThemeColors& t = theme_colors();
     ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + px(28)));
     draw_text("Quorvex", kSemibold, t[kText], 17);
     ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + px(50)));
     draw_text(app.profile->subtitle, kRegular, t[kSecondaryText], 12.5f);
+
+    // The indicator slides to the selected row instead of jumping.
+    const float row = animate(ImGui::GetID("nav-indicator"), static_cast<float>(app.page), 18);
+    const ImVec2 indicator(origin.x + px(20), origin.y + px(100) + row * px(38));
+    ImGui::GetWindowDrawList()->AddRectFilled(
+        indicator, ImVec2(indicator.x + px(180), indicator.y + px(36)), t[kControlHovered], px(10));
+
+    const int32_t current = app.page;
+    const ImGuiID focus_id = g.NavId;
+    bool on_sidebar = false;
     for (int32_t i = 0; i < app.page_count(); ++i) {
         ImGui::SetCursorScreenPos(ImVec2(origin.x + px(20), origin.y + px(100) + i * px(38)));
         ImGui::PushID(i);
-        if (ImGui::Selectable(app.page_label(i), i == app.page, 0, ImVec2(px(180), px(36))))
-            app.page = i;
+        const char* label = app.page_label(i);
+        const ImGuiID entry_id = ImGui::GetID(label);
+        const bool selected = i == current;
+        // While the focus is in the page only the current entry can take it, so a move out of
+        // the page to the left lands there.
+        if (nav_button(label, selected, selected || app.focus_in_sidebar, 180)) app.page = i;
+        if (focus_id != 0 && entry_id == focus_id) {
+            on_sidebar = true;
+            if (page_follows_entry(app.last_nav_id, focus_id, app.focus_in_sidebar,
+                                   nav_cursor_visible()))
+                app.page = i;
+        }
+        if (app.focus_sidebar_requested && selected) {
+            focus_last_item();
+            app.focus_sidebar_requested = false;
+        }
         ImGui::PopID();
     }
+    app.last_nav_id = focus_id;
+    app.focus_in_sidebar = on_sidebar;
+
     ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + height - px(36)));
     draw_text("Not affiliated with Ardentis.", kRegular, t[kFaintText], 11.5f, px(180));
 }
 
-void page_area_hook(App&) {}
+void page_area_hook(App& app) {
+    if (app.scroll_page_to_top) {
+        ImGui::SetScrollY(0);
+        focus_next_item();
+        app.scroll_page_to_top = false;
+    }
+    const float d = ImGui::GetKeyData(ImGuiKey_GamepadRStickDown)->AnalogValue -
+                    ImGui::GetKeyData(ImGuiKey_GamepadRStickUp)->AnalogValue;
+    if (d != 0 && !app.popup_open) {
+        const float scroll = ImGui::GetScrollY() + d * px(1100) * ImGui::GetIO().DeltaTime;
+        ImGui::SetScrollY(std::clamp(scroll, 0.0f, ImGui::GetScrollMaxY()));
+    }
+}
 
 void record_popups(App& app) {
     app.popup_open =
@@ -48,7 +192,7 @@ void record_popups(App& app) {
 void raise_gamepad_focus_on_show(App& app) { app.gamepad_focus_pending = SDL_HasGamepad(); }
 
 void raise_gamepad_focus_on_arrival(App& app) {
-    if (app.shown && SDL_GetTicks() <= 1999) app.gamepad_focus_pending = true;
+    if (gamepad_arrival_shows_cursor(app.shown, SDL_GetTicks())) app.gamepad_focus_pending = true;
 }
 
 void raise_gamepad_focus_after_run(App& app) {

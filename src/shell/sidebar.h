@@ -2,6 +2,8 @@
 // sidebar and the current page. Called by App at fixed places of every frame.
 #pragma once
 
+#include <cstdint>
+
 namespace zephr {
 
 class App;
@@ -21,5 +23,27 @@ void record_popups(App& app);
 void raise_gamepad_focus_on_show(App& app);
 void raise_gamepad_focus_on_arrival(App& app);
 void raise_gamepad_focus_after_run(App& app);
+
+// The decisions of the navigation step, apart from ImGui, so they can be tested alone.
+
+// The page after the shoulder buttons: one step towards the pressed side, no wrap-around;
+// both or neither pressed leave it.
+int32_t shoulder_page(int32_t page, int32_t page_count, bool right_shoulder, bool left_shoulder);
+
+// What last frame's Left and Right requests mean now that the focus has settled.
+struct PendingMoves {
+    bool scroll_page_to_top = false;  // enter the page at its top, on its first item
+    bool back_to_sidebar = false;     // Left found nothing further left in the page
+};
+PendingMoves settle_pending_moves(uint32_t left_press_nav_id, uint32_t focused_id,
+                                  bool focus_in_sidebar, bool enter_page_requested);
+
+// A sidebar entry that holds the focus: whether the page follows it (the focus moved to it
+// from another entry while the navigation cursor shows).
+bool page_follows_entry(uint32_t last_nav_id, uint32_t focused_id, bool focus_in_sidebar,
+                        bool cursor_visible);
+
+// Whether a gamepad that arrived at this tick count (ms since start) should show the cursor.
+bool gamepad_arrival_shows_cursor(bool shown, uint64_t ticks_ms);
 
 }  // namespace zephr

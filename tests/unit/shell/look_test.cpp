@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shell/frame_pacing.h"
 #include "shell/look.h"
 
 namespace {
@@ -37,6 +38,28 @@ TEST(Look, AnimationSettlesOnItsTargetWithinTheExpectedTime) {
     EXPECT_EQ(v, 1.0f);
     EXPECT_LE(frames / 60.0, std::log(500.0) / 18 + 1.0 / 60);
     EXPECT_GE(frames / 60.0, std::log(500.0) / 18 - 1.0 / 60);
+}
+
+TEST(Look, AnimateJumpsOnFirstUseAndAsksForFramesOnlyWhileMoving) {
+    const ImGuiID key = 0xabcdef;
+    zephr::begin_ui_frame(1.0f / 60);
+    EXPECT_EQ(zephr::animate(key, 1, 18), 1.0f);  // first use: the end state at once
+    EXPECT_FALSE(zephr::frames_pending());
+    int frames = 0;
+    float v = 1;
+    do {
+        zephr::begin_ui_frame(1.0f / 60);
+        v = zephr::animate(key, 0, 18);
+        ++frames;
+        if (v != 0) {
+            EXPECT_TRUE(zephr::frames_pending()) << "frame " << frames;
+        }
+    } while (v != 0 && frames < 100);
+    EXPECT_EQ(v, 0.0f);  // settles on the target exactly
+    EXPECT_LE(frames, 22);  // ln(500) / 18 s at 60 frames per second, and one frame more
+    zephr::begin_ui_frame(1.0f / 60);
+    EXPECT_EQ(zephr::animate(key, 0, 18), 0.0f);
+    EXPECT_FALSE(zephr::frames_pending());  // settled: the loop may block again
 }
 
 TEST(Look, ColourMixingIsPerChannelWithAlpha) {
