@@ -1,10 +1,220 @@
+// The Game page: the ROM set and its check, the display and sound switches, Play, the line
+// that says why Play is off or how the game ended, and the Steam card. It keeps no state:
+// everything is decided each frame from App, the settings files and the file system.
+#include <SDL3/SDL_dialog.h>
+#include <SDL3/SDL_events.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+#include "desktop/steam.h"
+#include "run/display_options.h"
+#include "run/file_chooser.h"
+#include "run/play_flow.h"
 #include "shell/app.h"
 #include "shell/look.h"
+#include "shell/page_layout.h"
+#include "shell/widgets.h"
 
 namespace zephr {
+namespace fs = std::filesystem;
+namespace {
 
-void draw_game_page(App&, float) {
-    draw_text("Quorvex", kSemibold, theme_colors()[kText], 28);
+// May run on another thread, or at once inside SDL_ShowOpenFileDialog: it only hands the
+// path over; the interface thread takes it in its next frame.
+void SDLCALL file_dialog_done(void* userdata, const char* const* files, int) {
+    App* app = static_cast<App*>(userdata);
+    if (files && files[0]) {
+        std::lock_guard<std::mutex> lock(app->mutex);
+        app->pending_path = files[0];
+    }
+    SDL_Event wake{};
+    wake.type = SDL_EVENT_USER;
+    SDL_PushEvent(&wake);
+}
+
+void open_system_file_dialog(App& app) {
+    // SDL may read the filter until the callback runs, so it lives as long as the program.
+    static const SDL_DialogFileFilter filter = {app.profile->rom_filter_name,
+                                                app.profile->rom_filter_pattern};
+    std::string start;
+    if (!app.game_path.empty()) start = fs::path(app.game_path).parent_path().string();
+    SDL_ShowOpenFileDialog(file_dialog_done, &app, app.window, &filter, 1,
+                           start.empty() ? nullptr : start.c_str(), false);
+}
+
+bool game_program_found() {
+    std::error_code ec;
+    const fs::file_status status = fs::status(game_program_path(), ec);
+    return !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
+}
+
+void draw_status_mark(const Card& card, int32_t status) {
+    const ThemeColors& t = theme_colors();
+    const ImVec2 centre(card.corner.x - px(14), card.corner.y + px(24));
+    if (status == 0) check_mark(t[kSuccess], centre, px(12));
+    else if (status == 2) cross_mark(t[kError], centre, px(12));
+    else check_mark(t[kAccent], centre, px(12));
+}
+
+void draw_rom_card(App& app, float w, int32_t status, const std::string& message) {
+    const GameProfile& profile = *app.profile;
+    const bool checking = app.checking;
+    const bool chosen = !app.game_path.empty();
+    section_heading(profile.rom_section_title);
+    Card card;
+    card_open(card, w);
+    const std::string first = ellipsize_front(chosen ? app.game_path.c_str() : profile.rom_placeholder,
+                                              kRegular, 14, w - px(200));
+    const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message.c_str() : "";
+    Row row = row_begin(w, first.c_str(), second, px(130), px(36));
+    if (button("Choose\xE2\x80\xA6", kButtonSecondary, !checking, 130, 36)) {
+        if (gamepad_navigating()) app.open_file_chooser();
+        else open_system_file_dialog(app);
+    }
+    row_end(row);
+    draw_file_chooser(app);
+    if (chosen && !checking) draw_status_mark(card, status);
+    card_close(card);
+}
+
+void draw_display_card(App& app, float w) {
+    const std::vector<ProfileOption>& options = app.profile->options;
+    gap(24);
+    section_heading("DISPLAY");
+    Card card;
+    card_open(card, w);
+    for (size_t i = 0; i < options.size(); ++i) {
+        const ProfileOption& option = options[i];
+        if (i > 0) divider(w);
+        char id[96];
+        std::snprintf(id, sizeof id, "##%s", option.name);
+        const bool on = display_option_on(options, app.launcher_settings, option.name);
+        Row row = row_begin(w, option.label, option.hint, px(42), px(24));
+        if (toggle_switch(id, on)) {
+            switch_display_option(options, app.launcher_settings, option.name, !on);
+            app.launcher_settings.save();
+        }
+        row_end(row);
+    }
+    card_close(card);
+}
+
+void draw_sound_card(App& app, float w) {
+    gap(24);
+    section_heading("SOUND");
+    Card card;
+    card_open(card, w);
+    const bool muted = app.launcher_settings.get("audio", "muted") == "1";
+    Row row = row_begin(w, "Muted",
+                        "Start the game with no sound. The game's menu switches it back on.",
+                        px(42), px(24));
+    if (toggle_switch("##muted", muted)) {
+        app.launcher_settings.set("audio", "muted", muted ? "0" : "1");
+        app.launcher_settings.save();
+    }
+    row_end(row);
+    card_close(card);
+}
+
+void draw_features_summary(App& app) {
+    std::string preset = app.game_settings.get("features", "preset");
+    char line[256];
+    if (preset.empty() || preset == "pure")
+        std::snprintf(line, sizeof line, "Features: Pure (exactly as %s)", app.profile->pure_description);
+    else if (preset == "enhanced")
+        std::snprintf(line, sizeof line, "Features: Enhanced");
+    else
+        std::snprintf(line, sizeof line, "Features: Custom");
+    draw_text(line, kRegular, theme_colors()[kSecondaryText], 12.5f);
+    gap(12);
+}
+
+// Hands the focus recorded when a gamepad first showed the cursor on to Play, unless the user
+// has moved it since.
+void hand_focus_to_play(App& app, bool play_enabled) {
+    if (app.start_focus_id == 0) return;
+    if (GImGui->NavId != app.start_focus_id) {
+        app.start_focus_id = 0;
+    } else if (play_enabled) {
+        focus_last_item();
+        app.start_focus_id = 0;
+    }
+}
+
+void draw_message_line(App& app, float w, bool program_found, bool running) {
+    char line[64];
+    const char* text = nullptr;
+    if (!program_found) {
+        text = "The game program wasn't found next to the launcher.";
+    } else if (!app.start_error.empty()) {
+        text = app.start_error.c_str();
+    } else if (!running && app.game_process.exit_code() != 0) {
+        std::snprintf(line, sizeof line, "The game stopped with code %d.",
+                      static_cast<int>(app.game_process.exit_code()));
+        text = line;
+    }
+    if (!text) return;
+    gap(10);
+    draw_text(text, kRegular, theme_colors()[kError], 12.5f, w);
+}
+
+void draw_steam_card(App& app, float w, bool play_enabled) {
+    gap(28);
+    section_heading("STEAM");
+    Card card;
+    card_open(card, w);
+    const char* second = !app.steam_message.empty()
+                             ? app.steam_message.c_str()
+                             : "Adds \"Quorvex\" (straight into the game) and \"Quorvex Launcher\" "
+                               "to your Steam library, to play from Game Mode.";
+    Row row = row_begin(w, "Play from Steam", second, px(150), px(36));
+    if (button("Add to Steam", kButtonSecondary, play_enabled, 150, 36)) add_to_steam(app.steam_message);
+    row_end(row);
+    card_close(card);
+}
+
+}  // namespace
+
+void draw_game_page(App& app, float w) {
+    const GameProfile& profile = *app.profile;
+    const ThemeColors& t = theme_colors();
+    draw_text("Quorvex", kSemibold, t[kText], 28);
+    if (profile.intro) {
+        gap(8);
+        draw_text(profile.intro, kRegular, t[kSecondaryText], 15, std::min(px(620), w));
+    }
+    gap(26);
+
+    int32_t status;
+    std::string message;
+    {
+        std::lock_guard<std::mutex> lock(app.mutex);
+        status = app.check_status;
+        message = app.check_message;
+    }
+    draw_rom_card(app, w, status, message);
+    if (!profile.options.empty()) draw_display_card(app, w);
+    if (profile.mute_option) draw_sound_card(app, w);
+    gap(28);
+
+    const bool program_found = game_program_found();
+    const bool running = app.game_process.running();
+    const bool play_enabled = !app.checking && status != 2 && program_found && !running;
+    if (profile.show_features_summary) draw_features_summary(app);
+    if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200, 48))
+        app.play();
+    hand_focus_to_play(app, play_enabled);
+    draw_message_line(app, w, program_found, running);
+
+    // Searching PATH once per process is enough: a Steam installed later shows after a restart.
+    static const bool steam = steam_available();
+    if (steam) draw_steam_card(app, w, play_enabled);
 }
 
 }  // namespace zephr

@@ -3,6 +3,7 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_keyboard.h>
+#include <SDL3/SDL_stdinc.h>
 
 #include <algorithm>
 
@@ -56,6 +57,18 @@ bool script_uses_gamepad(const std::string& script) {
 }
 
 void ScriptedInput::send(char c, bool down) {
+    // 'p' drops the file named by QUORVEX_PRESS_DROP on the window, as a file manager would;
+    // X servers without a desktop cannot make a real drop.
+    if (c == 'p') {
+        const char* path = SDL_getenv("QUORVEX_PRESS_DROP");
+        if (!down || !path || !*path) return;
+        SDL_Event event{};
+        event.type = SDL_EVENT_DROP_FILE;
+        event.drop.windowID = SDL_GetWindowID(window);
+        event.drop.data = path;  // the environment outlives the event
+        SDL_PushEvent(&event);
+        return;
+    }
     KeyInput key;
     if (key_for(c, &key)) {
         SDL_Event event{};

@@ -1,0 +1,37 @@
+// Drawing helpers the pages share: a row (text block on the left, one control on the right),
+// a card opened after a gap, a section heading, and texts cut at the front to fit a width.
+// Lengths are pixels unless a parameter says units.
+#pragma once
+
+#include <imgui.h>
+
+#include <string>
+
+#include "shell/text_fit.h"
+#include "shell/widgets.h"
+
+namespace zephr {
+
+// A row being drawn: row_begin lays out the text and leaves the cursor where the control
+// goes; the caller draws the control; row_end moves below the row.
+struct Row {
+    ImVec2 start;     // top-left corner of the row
+    float width = 0;  // the card's width
+    float bottom = 0;  // bottom of the text block plus the row's lower margin
+};
+
+// `second` may be null or empty for a one-line row. control_w and control_h are pixels.
+Row row_begin(float width, const char* first, const char* second, float control_w, float control_h);
+void row_end(const Row& row);
+
+// A card of the given width whose top-left corner is the cursor after a gap of 10 units.
+void card_open(Card& card, float width);
+void card_close(Card& card);
+
+// The heading above a card: semibold, 12.5, secondary text colour.
+void section_heading(const char* text);
+
+// ellipsize_front measured with one of the look's faces (regular or semibold) at a base size.
+std::string ellipsize_front(const char* text, int face, float size, float max_width);
+
+}  // namespace zephr

@@ -1,0 +1,212 @@
+// The Game page's window-free rules: the chooser's listing and order, the display options'
+// requirement chains, and cutting a text at the front on character boundaries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run/display_options.h"
+#include "run/file_chooser.h"
+#include "settings/ini.h"
+#include "shell/text_fit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zephr::ChooserEntry;
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "quorvex-chooser-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    void file(const std::string& name) const { std::ofstream(path / name) << "x"; }
+    void folder(const std::string& name) const { fs::create_directories(path / name); }
+};
+
+std::vector<std::string> shown(const fs::path& folder, const char* pattern) {
+    auto entries = zephr::list_chooser_entries(folder, zephr::chooser_patterns(pattern));
+    zephr::sort_chooser_entries(entries);
+    std::vector<std::string> names;
+    for (const ChooserEntry& e : entries) names.push_back(e.name + (e.is_dir ? "/" : ""));
+    return names;
+}
+
+TEST(ChooserListing, ShowsFoldersAndMatchingFilesOnlyInOrder) {
+    Folder f;
+    for (const char* name : {"b.zip", "A.zip", "c.zip", "GAME.ZIP", "game.zip.bak", "zip", "notes.txt",
+                             ".hidden.zip", "archive.Zip", "dot."})
+        f.file(name);
+    for (const char* name : {"roms", "Backup", ".config", "z.zip"}) f.folder(name);
+    fs::create_directory_symlink(f.path / "roms", f.path / "linked");
+    fs::create_symlink(f.path / "b.zip", f.path / "link.zip");
+    fs::create_symlink(f.path / "missing.zip", f.path / "dangling.zip");  // a file by its name
+
+    EXPECT_EQ(shown(f.path, "zip"),
+              (std::vector<std::string>{"Backup/", "linked/", "roms/", "z.zip/", "A.zip", "archive.Zip",
+                                        "b.zip", "c.zip", "dangling.zip", "GAME.ZIP", "link.zip"}));
+}
+
+TEST(ChooserListing, FilterPatternsAreCaseFreeAndStarOrNullAcceptsEveryFile) {
+    Folder f;
+    for (const char* name : {"a.ZIP", "b.7z", "c.txt", "plain"}) f.file(name);
+    EXPECT_EQ(shown(f.path, "zip;7Z"), (std::vector<std::string>{"a.ZIP", "b.7z"}));
+    EXPECT_EQ(shown(f.path, "txt;*"), (std::vector<std::string>{"a.ZIP", "b.7z", "c.txt", "plain"}));
+    EXPECT_EQ(shown(f.path, nullptr), (std::vector<std::string>{"a.ZIP", "b.7z", "c.txt", "plain"}));
+}
+
+TEST(ChooserListing, AFolderThatCannotBeListedIsEmpty) {
+    Folder f;
+    f.file("file.zip");
+    EXPECT_TRUE(shown(f.path / "gone", "zip").empty());
+    EXPECT_TRUE(shown(f.path / "file.zip", "zip").empty());
+}
+
+TEST(ChooserListing, SortsByLowerCaseBytesWithPrefixesFirst) {
+    std::vector<ChooserEntry> entries = {{"c", false}, {"b", false}, {"A", false}, {"ab", false},
+                                         {"a_", false}, {"Zeta", true}, {"alpha", true}};
+    zephr::sort_chooser_entries(entries);
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    // '_' (0x5f) sorts before 'b' (0x62) once "A" and "a" compare equal.
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Zeta", "A", "a_", "ab", "b", "c"}));
+}
+
+TEST(ChooserFolder, NormalisesAndKnowsItsWayUp) {
+    struct Case {
+        const char* in;
+        const char* folder;
+        bool has_parent;
+    } cases[] = {
+        {"/", "/", false},
+        {"/home/user/", "/home/user", true},
+        {"/home/user/roms/../games/./", "/home/user/games", true},
+        {"/home", "/home", true},
+        {"//", "/", false},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = zephr::chooser_folder_path(c.in);
+        EXPECT_EQ(folder, fs::path(c.folder)) << c.in;
+        EXPECT_EQ(zephr::chooser_has_parent(folder), c.has_parent) << c.in;
+    }
+    EXPECT_EQ(zephr::chooser_folder_path("/home/user").parent_path(), fs::path("/home"));
+}
+
+// Display options: a requires b requires c; d stands alone and is on by default.
+const std::vector<zephr::ProfileOption> kChain = {
+    {"a", "A", "", false, "b"},
+    {"b", "B", "", false, "c"},
+    {"c", "C", "", false, nullptr},
+    {"d", "D", "", true, nullptr},
+};
+
+struct OptionState {
+    bool a, b, c, d;
+};
+
+OptionState states(const zephr::Ini& ini) {
+    return {zephr::display_option_on(kChain, ini, "a"), zephr::display_option_on(kChain, ini, "b"),
+            zephr::display_option_on(kChain, ini, "c"), zephr::display_option_on(kChain, ini, "d")};
+}
+
+TEST(DisplayOptions, StoredValuesFollowTheDefaultsAndTheChain) {
+    zephr::Ini ini("/nonexistent/launcher.ini");
+    OptionState s = states(ini);
+    EXPECT_FALSE(s.a || s.b || s.c);
+    EXPECT_TRUE(s.d);  // on by default: anything but "0" is on
+    ini.load_text("[video]\na=1\nb=1\nc=yes\nd=yes\n");
+    s = states(ini);
+    EXPECT_FALSE(s.a);  // c is off by default and only "1" turns it on: the chain is off
+    EXPECT_FALSE(s.b);
+    EXPECT_FALSE(s.c);
+    EXPECT_TRUE(s.d);
+    ini.load_text("[video]\na=1\nb=1\nc=1\nd=0\n");
+    s = states(ini);
+    EXPECT_TRUE(s.a && s.b && s.c);
+    EXPECT_FALSE(s.d);
+    EXPECT_FALSE(zephr::display_option_on(kChain, ini, "unknown"));
+}
+
+TEST(DisplayOptions, SwitchingOnStoresTheRequiredOptionOneLevelOnly) {
+    zephr::Ini ini("/nonexistent/launcher.ini");
+    zephr::switch_display_option(kChain, ini, "b", true);
+    EXPECT_EQ(ini.get("video", "b"), "1");
+    EXPECT_EQ(ini.get("video", "c"), "1");
+    zephr::switch_display_option(kChain, ini, "c", false);  // b requires c: b goes off too
+    EXPECT_EQ(ini.get("video", "c"), "0");
+    EXPECT_EQ(ini.get("video", "b"), "0");
+    EXPECT_EQ(ini.get("video", "a"), "");  // one level only
+    zephr::switch_display_option(kChain, ini, "a", true);  // stores b, leaves c off
+    EXPECT_EQ(ini.get("video", "a"), "1");
+    EXPECT_EQ(ini.get("video", "b"), "1");
+    EXPECT_EQ(ini.get("video", "c"), "0");
+    OptionState s = states(ini);
+    EXPECT_FALSE(s.a || s.b);  // both still show off while c is off
+}
+
+// One unit per character, so results are easy to read; "…" is one character too.
+float characters(std::string_view s) {
+    float n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// Bytes count too: a cut inside a character would change the width and break the UTF-8.
+float bytes(std::string_view s) { return static_cast<float>(s.size()); }
+
+TEST(EllipsizeFront, KeepsTheEndAndCutsOnlyBetweenCharacters) {
+    struct Case {
+        const char* text;
+        float max;
+        zephr::MeasureText measure;
+        const char* expected;
+    } cases[] = {
+        {"/home/user/quorvex.zip", 40, characters, "/home/user/quorvex.zip"},
+        {"/home/user/quorvex.zip", 22, characters, "/home/user/quorvex.zip"},
+        {"/home/user/quorvex.zip", 12, characters, "\xE2\x80\xA6quorvex.zip"},
+        {"/home/user/quorvex.zip", 1, characters, "\xE2\x80\xA6"},
+        {"/home/user/quorvex.zip", 0, characters, "\xE2\x80\xA6"},
+        {"/sp\xC3\xA4t/\xC3\xBC\xC3\xBC.zip", 8, characters, "\xE2\x80\xA6/\xC3\xBC\xC3\xBC.zip"},
+        // 9 bytes allow "…" (3) and 6 more: "ü.zip" is exactly 6, "üü.zip" would need 8.
+        {"/sp\xC3\xA4t/\xC3\xBC\xC3\xBC.zip", 9, bytes, "\xE2\x80\xA6\xC3\xBC.zip"},
+        // 10 bytes: a tail of 7 would start inside the second-to-last "ü"; the cut moves on.
+        {"/sp\xC3\xA4t/\xC3\xBC\xC3\xBC.zip", 10, bytes, "\xE2\x80\xA6\xC3\xBC.zip"},
+        {"\xF0\x9F\x8E\xAE\xF0\x9F\x8E\xAE", 7, bytes, "\xE2\x80\xA6\xF0\x9F\x8E\xAE"},
+        {"\xF0\x9F\x8E\xAE\xF0\x9F\x8E\xAE", 6, bytes, "\xE2\x80\xA6"},
+        {"", 0, characters, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zephr::ellipsize_front(c.text, c.max, c.measure), c.expected)
+            << c.text << " in " << c.max;
+}
+
+TEST(EllipsizeFront, MatchesAWalkFromTheFrontForEveryWidth) {
+    // The cut is searched by halving; a plain walk over character starts is the reference.
+    const std::string text = "/m\xC3\xA9" "dia/\xE6\x97\xA5\xE6\x9C\xAC/r\xC3\xB6m/quorvex \xF0\x9F\x8E\xAE.zip";
+    for (float max = 0; max <= bytes(text) + 1; ++max) {
+        std::string expected;
+        if (bytes(text) <= max) {
+            expected = text;
+        } else {
+            expected = "\xE2\x80\xA6";
+            for (size_t p = 1; p < text.size(); ++p) {
+                if ((static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) continue;
+                if (3 + text.size() - p <= max) {
+                    expected += text.substr(p);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(zephr::ellipsize_front(text, max, bytes), expected) << max;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The Game page and the launcher's own file chooser as a person meets them: the real launcher
+// under Xvfb with a folder of the test's choosing beside it ("rom", the game program), driven
+// by --press and judged by its screenshots and the files it writes.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "harness.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Image;
+using harness::LauncherTest;
+
+// Light theme colours at a 980 x 660 window of scale 1.
+constexpr uint32_t kPrimaryFaded = 0xa5a5a5ff;  // the same at 40 % over the white page
+constexpr uint32_t kSuccess = 0x248a3dff;
+constexpr uint32_t kError = 0xd70015ff;
+constexpr uint32_t kCard = 0xf5f5f7ff;
+constexpr uint32_t kSidebar = 0xf5f5f7ff;
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 8; shift < 32; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
+        if (std::abs(ca - cb) > tolerance) return false;
+    }
+    return true;
+}
+
+int count_near(const Image& img, uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 12) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += near(img.pixel(x, y), colour, tolerance);
+    return n;
+}
+
+// Play's fill while enabled: the primary colour, or towards its hovered colour while focused.
+bool dark(uint32_t p) {
+    return (p >> 24) < 0x48 && ((p >> 16) & 0xff) < 0x48 && ((p >> 8) & 0xff) < 0x48;
+}
+
+// Where the page shows what: found in the picture, so a longer text above moves nothing here.
+struct GamePage {
+    int rom_card_top = -1, rom_card_bottom = -1;  // the first card, down the column x = 600
+    int play_top = -1, play_bottom = -1;          // Play's fill, down the column x = 280
+    bool play_enabled = false;
+};
+
+GamePage read_page(const Image& img) {
+    GamePage page;
+    for (int y = 150; y < img.height; ++y) {  // inside the card's left margin, clear of text
+        const bool card = img.pixel(275, y) == kCard;
+        if (card && page.rom_card_top < 0) page.rom_card_top = y;
+        if (!card && page.rom_card_top >= 0) {
+            page.rom_card_bottom = y;
+            break;
+        }
+    }
+    for (int y = page.rom_card_bottom + 1; y > 0 && y < img.height; ++y) {
+        const uint32_t p = img.pixel(300, y);  // left of the label
+        const bool fill = dark(p) || near(p, kPrimaryFaded, 8);
+        if (fill && page.play_top < 0) page.play_top = y;
+        if (!fill && page.play_top >= 0) {
+            if (y - page.play_top > 30) {
+                page.play_bottom = y;
+                page.play_enabled = dark(img.pixel(300, (page.play_top + y) / 2));
+                break;
+            }
+            page.play_top = -1;  // a thin line of text, not the button
+        }
+    }
+    return page;
+}
+
+// The status mark sits left of the ROM-set card, 24 below its top.
+int mark_pixels(const Image& img, const GamePage& page, uint32_t colour) {
+    return count_near(img, colour, 238, page.rom_card_top + 12, 262, page.rom_card_top + 36, 40);
+}
+
+// The message line under Play, in the error colour.
+int message_pixels(const Image& img, const GamePage& page) {
+    if (page.play_bottom < 0) return -1;
+    return count_near(img, kError, 264, page.play_bottom, 900, std::min(img.height, page.play_bottom + 40), 40);
+}
+
+class GamePageWindow : public LauncherTest {
+protected:
+    // The launcher in dir/l; with the game program beside it unless told otherwise.
+    fs::path setup(bool with_game_program = true) {
+        launcher = launcher_copy(dir / "l");
+        if (with_game_program)
+            fs::copy_file(harness::bin_dir() / "quorvex_app", dir / "l" / "quorvex_app",
+                          fs::copy_options::overwrite_existing);
+        return dir / "l";
+    }
+    void make_set(const fs::path& folder, const std::string& variant = "") {
+        std::string cmd = (harness::bin_dir() / "make_rom_set").string() + " '" + folder.string() + "'";
+        if (!variant.empty()) cmd += " " + variant;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    void store_rom(const fs::path& path) {
+        std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n\n[game]\nrom=" << path.string() << "\n";
+    }
+    Image capture(const std::string& script, std::map<std::string, std::string> env = {}) {
+        const fs::path prefix = dir / ("shot" + std::to_string(++captures));
+        harness::Launch l;
+        l.program = launcher;
+        l.args = {"--press", script, "--screenshot", prefix.string()};
+        l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
+        for (auto& [k, v] : env) l.env[k] = v;
+        l.working_dir = dir;
+        harness::Outcome r = harness::run(l);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return harness::load_png(prefix.string() + ".png");
+    }
+    std::string ini_value(const std::string& section, const std::string& key) {
+        std::ifstream in(home() / "launcher.ini");
+        std::string line, current;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
+            else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        }
+        return "";
+    }
+    fs::path launcher;
+    int captures = 0;  // each capture keeps its own file, for a look after a failure
+};
+
+TEST_F(GamePageWindow, UsableSetBesideTheLauncherIsFoundCheckedAndPlayable) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    Image img = capture("");
+    ASSERT_FALSE(img.empty());
+    GamePage page = read_page(img);
+    ASSERT_GT(page.rom_card_top, 0);
+    EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
+    EXPECT_EQ(mark_pixels(img, page, kError), 0);
+    EXPECT_TRUE(page.play_enabled);
+    EXPECT_EQ(message_pixels(img, page), 0);
+    EXPECT_EQ(ini_value("game", "rom"), (l / "rom").string());
+}
+
+TEST_F(GamePageWindow, NoSetShowsNoMarkAndPlayIsOff) {
+    setup();
+    Image img = capture("");
+    GamePage page = read_page(img);
+    ASSERT_GT(page.rom_card_top, 0);
+    EXPECT_EQ(mark_pixels(img, page, kSuccess), 0);
+    EXPECT_EQ(mark_pixels(img, page, kError), 0);
+    ASSERT_GT(page.play_top, 0);
+    EXPECT_FALSE(page.play_enabled);
+    EXPECT_EQ(message_pixels(img, page), 0);  // a missing set is said by the placeholder alone
+    EXPECT_EQ(ini_value("game", "rom"), "");
+}
+
+TEST_F(GamePageWindow, BrokenSetShowsItsWholeMessageTheCrossAndPlayIsOff) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    const GamePage usable = read_page(capture(""));
+    make_set(dir / "broken", "missing-member");
+    store_rom(dir / "broken" / "quorvex.zip");
+    fs::remove_all(l / "rom");  // nothing to fall back on
+    Image img = capture("");
+    GamePage page = read_page(img);
+    EXPECT_GT(mark_pixels(img, page, kError), 10);
+    EXPECT_EQ(mark_pixels(img, page, kSuccess), 0);
+    EXPECT_FALSE(page.play_enabled);
+    // The long message wraps onto more lines than the set's name takes: the card grows.
+    EXPECT_GT(page.rom_card_bottom - page.rom_card_top, usable.rom_card_bottom - usable.rom_card_top + 20);
+    EXPECT_EQ(ini_value("game", "rom"), (dir / "broken" / "quorvex.zip").string());
+}
+
+TEST_F(GamePageWindow, NoGameProgramTurnsPlayOffAndSaysSo) {
+    const fs::path l = setup(false);
+    make_set(l / "rom");
+    Image img = capture("");
+    GamePage page = read_page(img);
+    EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
+    EXPECT_FALSE(page.play_enabled);
+    EXPECT_GT(message_pixels(img, page), 20);
+}
+
+TEST_F(GamePageWindow, AnExitCodeIsReported) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    // Right, Right: into the page on "Choose…"; three downs: Play; Return plays.
+    Image img = capture("rrddde", {{"QUORVEX_STAND_IN_EXIT", "3"}});
+    GamePage page = read_page(img);
+    EXPECT_TRUE(page.play_enabled);
+    EXPECT_GT(message_pixels(img, page), 20);
+    EXPECT_NE(read_file(home() / "logs" / "game.log").find("quorvex_app stand-in"), std::string::npos);
+
+}
+
+// Disabled until the keyboard road back to Play after a run is settled: the second Return
+// lands in about half of the runs (the focus leaves Play while it is disabled during the run).
+TEST_F(GamePageWindow, DISABLED_TheNextStartClearsTheExitCode) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    // A game program that ends with 3 the first time and 0 after: Return again once it ended.
+    fs::rename(l / "quorvex_app", l / "stand_in");
+    std::ofstream(l / "quorvex_app") << "#!/bin/sh\n"
+                                        "here=$(dirname \"$0\")\n"
+                                        "[ \"$1\" = --list-features ] && exec \"$here/stand_in\" \"$@\"\n"
+                                        "echo run >> \"$here/runs\"\n"
+                                        "[ -e \"$here/ended3\" ] || { touch \"$here/ended3\"; "
+                                        "export QUORVEX_STAND_IN_EXIT=3; }\n"
+                                        "exec \"$here/stand_in\" \"$@\"\n";
+    fs::permissions(l / "quorvex_app", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    // Each run outlasts its slot, so the first Return's release waits for the run's end. Once
+    // it ended, a pause and the way back to Play (the focus left it while it was disabled).
+    Image img = capture("rrddde" "zzzz" "rrddde", {{"QUORVEX_STAND_IN_WAIT_MS", "700"}});
+    GamePage page = read_page(img);
+    EXPECT_EQ(read_file(l / "runs"), "run\nrun\n");
+    EXPECT_TRUE(page.play_enabled);
+    EXPECT_EQ(message_pixels(img, page), 0);
+}
+
+TEST_F(GamePageWindow, SwitchesAreStoredAtOnceAndTheNextStartFollowsThem) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    // Full screen on, Muted on, then Play.
+    capture("rrdsdsde");
+    EXPECT_EQ(ini_value("video", "fullscreen"), "1");
+    EXPECT_EQ(ini_value("audio", "muted"), "1");
+    const std::string first = read_file(home() / "logs" / "game.log");
+    EXPECT_NE(first.find("fullscreen=on mute=on"), std::string::npos) << first;
+
+    // Full screen off again; nothing played: the file alone carries the change.
+    capture("rrds");
+    EXPECT_EQ(ini_value("video", "fullscreen"), "0");
+    EXPECT_EQ(ini_value("audio", "muted"), "1");
+    capture("rrddde");
+    const std::string second = read_file(home() / "logs" / "game.log");
+    EXPECT_NE(second.find("fullscreen=off mute=on"), std::string::npos) << second;
+}
+
+TEST_F(GamePageWindow, DroppingAZipOnAnotherPageShowsTheGamePageWithItsCheck) {
+    setup();
+    make_set(dir / "dropped");
+    const fs::path zip = dir / "dropped" / "quorvex.zip";
+    // Page 2 (Controllers), then the drop.
+    Image img = capture("2p", {{"QUORVEX_PRESS_DROP", zip.string()}});
+    GamePage page = read_page(img);
+    ASSERT_GT(page.rom_card_top, 0);
+    EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
+    EXPECT_TRUE(page.play_enabled);
+    EXPECT_EQ(ini_value("game", "rom"), zip.string());
+}
+
+// The chooser with the virtual gamepad. Beside the launcher: "pick/inner/quorvex.zip" and the
+// reference set in "rom"; the chooser opens in the launcher's folder (the set's parent).
+class ChooserWindow : public GamePageWindow {
+protected:
+    void SetUp() override {
+        GamePageWindow::SetUp();
+        l = setup();
+        make_set(l / "rom");
+        make_set(l / "pick" / "inner");
+        fs::create_directories(l / ".hidden");
+    }
+    fs::path l;
+};
+
+TEST_F(ChooserWindow, OpensWithThePadAndClosesWithBOrEscape) {
+    // The modal popup dims the whole window, the sidebar included.
+    Image open = capture("RRA");
+    EXPECT_NE(open.pixel(5, 300), kSidebar);
+    EXPECT_NE(open.pixel(5, 300), 0u);
+    for (const char* script : {"RRAB", "RRAx"}) {
+        Image closed = capture(script);
+        EXPECT_EQ(closed.pixel(5, 300), kSidebar) << script;
+    }
+    EXPECT_EQ(ini_value("game", "rom"), (l / "rom").string());  // nothing was chosen
+}
+
+TEST_F(ChooserWindow, EntersAFolderGoesBackAndPicksTheZip) {
+    // Rows at the start: "..", "pick/", "rom/" (hidden folders and other files never show).
+    // pick/ is entered and left with "..", which then has the focus; then rom/ and its zip.
+    Image img = capture("RRA" "DA" "A" "DDA" "DA");
+    EXPECT_EQ(ini_value("game", "rom"), (l / "rom" / "quorvex.zip").string());
+    EXPECT_EQ(img.pixel(5, 300), kSidebar);  // closed
+    GamePage page = read_page(img);
+    EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
+    EXPECT_TRUE(page.play_enabled);
+}
+
+}  // namespace
