@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the README's pictures: every page in the light and the dark theme, with the reference
+# ROM set chosen, in an X server of its own. The dark theme comes the way a desktop gives it,
+# from a stand-in settings portal on a private session bus.
+# Usage: tools/docs_pictures.sh [BUILD_DIR]
+set -euo pipefail
+BUILD=${1:-build}
+BIN="$PWD/$BUILD/bin"
+OUT="$PWD/docs"
+GAMES=/tmp/Games/quorvex  # a plain path, as a user's would read
+WORK=$(mktemp -d)
+trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
+mkdir -p "$OUT" "$GAMES"
+"$BIN/make_rom_set" "$GAMES" >/dev/null
+
+DISPLAY_NUM=$((300 + $$ % 500))
+Xvfb ":$DISPLAY_NUM" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+
+for theme in light dark; do
+  scheme=2; [ "$theme" = dark ] && scheme=1
+  home="$WORK/$theme"
+  mkdir -p "$home"
+  printf '[game]\nrom=%s/quorvex.zip\n' "$GAMES" >"$home/launcher.ini"
+  DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$home" \
+    dbus-run-session -- sh -c "/usr/bin/python3 '$PWD/tests/window/portal_stand_in.py' $scheme & \
+      gdbus wait --session --timeout 10 org.freedesktop.portal.Desktop && \
+      '$BIN/quorvex-launcher' --screenshot '$WORK/$theme-'"
+  cp "$WORK/$theme-0.png" "$OUT/game-$theme.png"
+  cp "$WORK/$theme-1.png" "$OUT/features-$theme.png"
+  cp "$WORK/$theme-2.png" "$OUT/controllers-$theme.png"
+done
+echo "pictures in $OUT"
