@@ -139,11 +139,14 @@ void App::draw_frame() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
     ImGui::SetNextWindowSize(viewport->Size);
+    // The frame is cleared to the window background colour already; filling the whole window
+    // again (and the page area a third time) doubles the idle cost under software rendering
+    // for the same pixels.
     ImGui::Begin("##root", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
     draw_sidebar_background(*this);
     draw_sidebar(*this, viewport->Size.y);
     ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + px(220), viewport->Pos.y));
@@ -155,7 +158,7 @@ void App::draw_frame() {
 
 void App::draw_page_area(float width, float height) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(44), px(40)));
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));  // the clear colour shows
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::BeginChild(static_cast<ImGuiID>(page + 100), ImVec2(width, height),
                       ImGuiChildFlags_AlwaysUseWindowPadding);
