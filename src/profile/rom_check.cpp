@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
 
 namespace zephr {
 
@@ -29,6 +30,7 @@ namespace {
 
 const char* const kSetTitle = "Quorvex (USA 950321)";
 const char* const kNotKey = "the key file is not a MVT-2 key";
+const char* const kNoMemory = "there is not enough memory to load the set";
 
 // The board arranges its graphics in blocks of this many bytes.
 constexpr size_t kGraphicsBlockBytes = 2097152;
@@ -260,6 +262,32 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
         }
     }
 
+    // The graphics share nothing with the other images, and the check holds up the window (or
+    // a terminal) while it runs: they are unpacked on a second thread meanwhile. Every part
+    // reads only its own members, so the first fault in the set's order can still be told
+    // once both are done.
+    std::string graphics_error;
+    bool graphics_ok = false;
+    auto load_graphics_part = [&] {
+        try {
+            graphics_ok = load_graphics(source, spec, images, graphics_error);
+        } catch (const std::bad_alloc&) {
+            graphics_error = kNoMemory;
+        }
+    };
+    std::thread graphics_thread;
+    try {
+        graphics_thread = std::thread(load_graphics_part);
+    } catch (const std::system_error&) {
+        load_graphics_part();  // no second thread to be had: one after the other
+    }
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{graphics_thread};
+
     for (const RomEntry& e : spec.program)
         if (!append_swapped(source, e, images.program, error)) return false;
 
@@ -276,12 +304,22 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
     program_key_setup(key_data.data(), images.key, images.encrypted_end);
     decrypt_program(images);
 
-    if (!load_graphics(source, spec, images, error)) return false;
-
+    std::string sound_error;
+    bool sound_ok = true;
     for (const RomEntry& e : spec.sound_program)
-        if (!append_member(source, e, images.sound_program, error)) return false;
+        if (sound_ok && !append_member(source, e, images.sound_program, sound_error)) sound_ok = false;
     for (const RomEntry& e : spec.samples)
-        if (!append_swapped(source, e, images.samples, error)) return false;
+        if (sound_ok && !append_swapped(source, e, images.samples, sound_error)) sound_ok = false;
+
+    if (graphics_thread.joinable()) graphics_thread.join();
+    if (!graphics_ok) {
+        error = graphics_error;
+        return false;
+    }
+    if (!sound_ok) {
+        error = sound_error;
+        return false;
+    }
     return true;
 }
 
@@ -294,7 +332,7 @@ bool load_rom_set(const std::string& path, const RomSetSpec& spec, RomImages& im
     try {
         return load_rom_set_images(path, spec, images, error);
     } catch (const std::bad_alloc&) {
-        error = "there is not enough memory to load the set";
+        error = kNoMemory;
         return false;
     }
 }
