@@ -77,6 +77,29 @@ TEST(RomCheck, EveryVariantGivesItsMessageWordForWord) {
     }
 }
 
+// The graphics are unpacked beside the rest of the set; with several faults the message must
+// still name the first one in the set's order.
+TEST(RomCheck, WithSeveralFaultsTheFirstInTheSetsOrderIsNamed) {
+    const struct {
+        std::vector<const char*> removed;
+        const char* first;
+    } cases[] = {
+        {{"qvx.12m", "qvx.18m"}, "qvx.18m"},
+        {{"qvx.20m", "qvx.12m", "qvxu.04"}, "qvxu.04"},
+        {{"qvx.12m", "qvx.02"}, "qvx.02"},
+        {{"qvx.16m", "quorvex.key"}, "quorvex.key"},
+    };
+    for (const auto& c : cases) {
+        TempFolder t;
+        std::string error;
+        ASSERT_TRUE(write_rom_set(t.path, "loose", error)) << error;
+        for (const char* name : c.removed) std::filesystem::remove(t.path / name);
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(check_rom_set(t.str()).message,
+                  not_usable("missing file: " + t.str() + "/" + c.first));
+    }
+}
+
 TEST(RomCheck, TheProfileUsesThisCheck) {
     TempFolder t;
     std::string error;
