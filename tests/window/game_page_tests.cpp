@@ -200,9 +200,7 @@ TEST_F(GamePageWindow, AnExitCodeIsReported) {
 
 }
 
-// Disabled until the keyboard road back to Play after a run is settled: the second Return
-// lands in about half of the runs (the focus leaves Play while it is disabled during the run).
-TEST_F(GamePageWindow, DISABLED_TheNextStartClearsTheExitCode) {
+TEST_F(GamePageWindow, TheNextStartClearsTheExitCode) {
     const fs::path l = setup();
     make_set(l / "rom");
     // A game program that ends with 3 the first time and 0 after: Return again once it ended.
@@ -215,9 +213,11 @@ TEST_F(GamePageWindow, DISABLED_TheNextStartClearsTheExitCode) {
                                         "export QUORVEX_STAND_IN_EXIT=3; }\n"
                                         "exec \"$here/stand_in\" \"$@\"\n";
     fs::permissions(l / "quorvex_app", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    // Each run outlasts its slot, so the first Return's release waits for the run's end. Once
-    // it ended, a pause and the way back to Play (the focus left it while it was disabled).
-    Image img = capture("rrddde" "zzzz" "rrddde", {{"QUORVEX_STAND_IN_WAIT_MS", "700"}});
+    // Scripted input waits while the game runs, so the first Return's release may never come
+    // (a held Return cannot press Play again). After a pause, the way back to Play from the
+    // sidebar (Escape, Right into the page, down: Play lost the focus while it was disabled),
+    // and the gamepad's south button presses it.
+    Image img = capture("rrddde" "zzzz" "xrddd" "A", {{"QUORVEX_STAND_IN_WAIT_MS", "700"}});
     GamePage page = read_page(img);
     EXPECT_EQ(read_file(l / "runs"), "run\nrun\n");
     EXPECT_TRUE(page.play_enabled);
