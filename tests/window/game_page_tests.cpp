@@ -224,6 +224,83 @@ TEST_F(GamePageWindow, TheNextStartClearsTheExitCode) {
     EXPECT_EQ(message_pixels(img, page), 0);
 }
 
+// The horizontal extent of Play's label: the columns of its middle rows that differ from its
+// fill.
+int play_label_width(const Image& img, const GamePage& page) {
+    const int mid = (page.play_top + page.play_bottom) / 2;
+    const uint32_t fill = img.pixel(270, mid);
+    int left = img.width, right = -1;
+    for (int y = mid - 6; y <= mid + 6; ++y)
+        for (int x = 270; x < 460; ++x)
+            if (!near(img.pixel(x, y), fill, 24)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
+// These leave the window open and shown and read it from the X server: the launcher holds
+// back screenshots while the game runs, and a screenshot run never shows its window.
+class ShownGamePage : public GamePageWindow {
+protected:
+    harness::Launch shown(const std::string& script, std::map<std::string, std::string> env = {}) {
+        harness::Launch l;
+        l.program = launcher;
+        l.args = {"--press", script};
+        l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
+        for (auto& [k, v] : env) l.env[k] = v;
+        l.working_dir = dir;
+        return l;
+    }
+};
+
+TEST_F(ShownGamePage, PlayReadsPlayingWhileTheGameRuns) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    harness::RunningLauncher running(shown("rrddde", {{"QUORVEX_STAND_IN_WAIT_MS", "2500"}}));
+    Image during = running.capture_when(
+        [&](const Image& img) {
+            const GamePage page = read_page(img);
+            return page.play_bottom > 0 && !page.play_enabled &&
+                   read_file(home() / "logs" / "game.log").find("stand-in") != std::string::npos;
+        },
+        15000);
+    const GamePage during_page = read_page(during);
+    ASSERT_GT(during_page.play_bottom, 0);
+    ASSERT_FALSE(during_page.play_enabled) << "the game never showed as running";
+    Image after = running.capture_when([](const Image& img) { return read_page(img).play_enabled; }, 15000);
+    const GamePage after_page = read_page(after);
+    ASSERT_TRUE(after_page.play_enabled) << "the game never showed as ended";
+    // "Playing…" is about twice as wide as "Play" in the same face.
+    EXPECT_GT(play_label_width(during, during_page), play_label_width(after, after_page) + 20);
+}
+
+// A gamepad connected at start: the navigation cursor shows, and the focus the launcher started
+// with moves on to Play. The script names a gamepad button only at its very end, so the
+// virtual gamepad is there from the start while nothing is pressed for a few seconds.
+TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    constexpr uint32_t kAccent = 0xe0287dff;
+    auto ring_pixels = [](const Image& img) {
+        const GamePage page = read_page(img);
+        if (page.play_bottom < 0) return 0;
+        return count_near(img, kAccent, 256, page.play_top - 8, 472, page.play_bottom + 8, 40);
+    };
+    const std::string pause(40, 'z');
+    {
+        harness::RunningLauncher running(shown(pause + "["));
+        Image img = running.capture_when([&](const Image& i) { return ring_pixels(i) > 200; }, 4000);
+        EXPECT_GT(ring_pixels(img), 200);
+    }
+    {
+        harness::RunningLauncher running(shown(pause));  // no gamepad: no cursor by itself
+        running.capture_when([](const Image& i) { return read_page(i).play_enabled; }, 4000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(ring_pixels(running.capture()), 0);
+    }
+}
+
 TEST_F(GamePageWindow, SwitchesAreStoredAtOnceAndTheNextStartFollowsThem) {
     const fs::path l = setup();
     make_set(l / "rom");

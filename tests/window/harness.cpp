@@ -1,6 +1,8 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -48,7 +50,10 @@ Image load_png(const fs::path& path) {
 fs::path bin_dir() { return QUORVEX_BIN_DIR; }
 fs::path launcher_in_build() { return bin_dir() / "quorvex-launcher"; }
 
-Outcome run(const Launch& launch) {
+namespace {
+
+// Starts the launch with standard output and error going to out_fd; 0 when it cannot start.
+pid_t spawn(const Launch& launch, int out_fd) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         const char* eq = std::strchr(*e, '=');
@@ -69,8 +74,6 @@ Outcome run(const Launch& launch) {
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    char out_template[] = "/tmp/launcher-output-XXXXXX";
-    const int out_fd = mkstemp(out_template);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!launch.working_dir.empty())
@@ -79,10 +82,26 @@ Outcome run(const Launch& launch) {
     posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    Outcome result;
     const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (err == 0) {
+    if (err != 0) {
+        ADD_FAILURE() << "could not start " << program << ": " << std::strerror(err);
+        return 0;
+    }
+    return pid;
+}
+
+int exit_status(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Outcome run(const Launch& launch) {
+    char out_template[] = "/tmp/launcher-output-XXXXXX";
+    const int out_fd = mkstemp(out_template);
+    Outcome result;
+    if (const pid_t pid = spawn(launch, out_fd)) {
         int status = 0;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(launch.timeout_seconds);
@@ -95,15 +114,92 @@ Outcome run(const Launch& launch) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else {
-        ADD_FAILURE() << "could not start " << program << ": " << std::strerror(err);
+        result.status = exit_status(status);
     }
     std::ifstream in(out_template, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(in), {});
     close(out_fd);
     unlink(out_template);
     return result;
+}
+
+RunningLauncher::RunningLauncher(const Launch& launch) {
+    const int out_fd = open("/dev/null", O_WRONLY);
+    pid = spawn(launch, out_fd);
+    close(out_fd);
+    display = XOpenDisplay(nullptr);
+}
+
+RunningLauncher::~RunningLauncher() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, WNOHANG);
+    }
+    if (display) XCloseDisplay(display);
+}
+
+namespace {
+
+// The shown top-level window whose name is `title`, searched depth first; 0 for none.
+Window find_window(Display* display, Window w, const char* title) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, w, &name) && name) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (match && XGetWindowAttributes(display, w, &attributes) &&
+            attributes.map_state == IsViewable)
+            return w;
+    }
+    Window root_return, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, w, &root_return, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+Image RunningLauncher::capture() const {
+    Image image;
+    if (!display) return image;
+    const Window w = find_window(display, DefaultRootWindow(display), "Quorvex");
+    XWindowAttributes attributes;
+    if (!w || !XGetWindowAttributes(display, w, &attributes)) return image;
+    XImage* x = XGetImage(display, w, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!x) return image;
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+    for (int y = 0; y < image.height; ++y)
+        for (int px = 0; px < image.width; ++px) {
+            const unsigned long p = XGetPixel(x, px, y);
+            uint8_t* out = &image.rgba[(static_cast<size_t>(y) * image.width + px) * 4];
+            out[0] = static_cast<uint8_t>((p & x->red_mask) >> 16);
+            out[1] = static_cast<uint8_t>((p & x->green_mask) >> 8);
+            out[2] = static_cast<uint8_t>(p & x->blue_mask);
+            out[3] = 0xff;
+        }
+    XDestroyImage(x);
+    return image;
+}
+
+Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready,
+                                    int timeout_ms) const {
+    Image image;
+    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+        image = capture();
+        if (!image.empty() && ready(image)) return image;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return image;
 }
 
 void LauncherTest::SetUp() {

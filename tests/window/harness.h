@@ -2,12 +2,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+struct _XDisplay;  // X11's display, kept out of the tests' namespace
 
 namespace harness {
 
@@ -43,6 +47,25 @@ struct Launch {
 };
 
 Outcome run(const Launch& launch);
+
+// A launcher left running with its window shown (a script without --screenshot leaves it
+// open), read the way a person sees it: from the X server.
+class RunningLauncher {
+public:
+    explicit RunningLauncher(const Launch& launch);
+    ~RunningLauncher();  // ends it
+    RunningLauncher(const RunningLauncher&) = delete;
+    RunningLauncher& operator=(const RunningLauncher&) = delete;
+
+    // The window's pixels now; empty while it is not shown.
+    Image capture() const;
+    // Captures until `ready` says yes or the time is up; returns the last capture.
+    Image capture_when(const std::function<bool(const Image&)>& ready, int timeout_ms) const;
+
+private:
+    pid_t pid = 0;
+    ::_XDisplay* display = nullptr;
+};
 
 fs::path launcher_in_build();
 fs::path bin_dir();
