@@ -77,16 +77,16 @@ uint64_t parse_graphics_offset(const char* text) {
 }
 
 RomSetSpec quorvex_rom_set_spec() {
-    RomSetSpec spec;
-    spec.program = parse_rom_list(kProgramList);
-    spec.graphics = parse_rom_list(kGraphicsList);
-    spec.graphics_offset = parse_graphics_offset(kGraphicsList);
-    spec.sound_program = parse_rom_list(kSoundProgramList);
-    spec.samples = parse_rom_list(kSamplesList);
-    spec.key_file = parse_rom_list(kKeyFileList);
-    spec.set_name = "quorvex";
-    spec.parent_name = "quorvex";
-    return spec;
+    RomSetSpec set_spec;
+    set_spec.program = parse_rom_list(kProgramList);
+    set_spec.graphics = parse_rom_list(kGraphicsList);
+    set_spec.graphics_offset = parse_graphics_offset(kGraphicsList);
+    set_spec.sound_program = parse_rom_list(kSoundProgramList);
+    set_spec.samples = parse_rom_list(kSamplesList);
+    set_spec.key_file = parse_rom_list(kKeyFileList);
+    set_spec.set_name = "quorvex";
+    set_spec.parent_name = "quorvex";
+    return set_spec;
 }
 
 // [SECTION] Graphics arrangement
@@ -189,17 +189,17 @@ void place_group(const Bytes* m, size_t len, uint8_t* image, size_t start, bool 
     std::memset(image + start + 8 * words, 0, 4 * len - 8 * words);
 }
 
-bool load_graphics(const RomSource& source, const RomSetSpec& spec, RomImages& images,
+bool load_graphics(const RomSource& source, const RomSetSpec& set_spec, RomImages& images,
                    std::string& error) {
     Bytes& image = images.graphics;
-    size_t offset = static_cast<size_t>(spec.graphics_offset);
+    size_t offset = static_cast<size_t>(set_spec.graphics_offset);
     image.assign(offset, 0);
-    size_t groups = spec.graphics.size() / 4;
+    size_t groups = set_spec.graphics.size() / 4;
     bool arrange_in_place = groups == 1 && offset % kGraphicsBlockBytes == 0;
     Bytes members[4];
     for (size_t g = 0; g < groups; ++g) {
         for (int j = 0; j < 4; ++j)
-            if (!read_member(source, spec.graphics[4 * g + j], members[j], error)) return false;
+            if (!read_member(source, set_spec.graphics[4 * g + j], members[j], error)) return false;
         size_t len = members[0].size();
         for (int j = 1; j < 4; ++j) {
             if (members[j].size() != len) {
@@ -227,7 +227,7 @@ bool load_graphics(const RomSource& source, const RomSetSpec& spec, RomImages& i
 
 namespace {
 
-bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomImages& images,
+bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
                          std::string& error) {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(path, ec);
@@ -247,7 +247,7 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
         size_t slash = path.rfind('/');
         base = slash == std::string::npos ? "." : path.substr(0, slash);
     }
-    for (const std::string* name : {&spec.set_name, &spec.parent_name}) {
+    for (const std::string* name : {&set_spec.set_name, &set_spec.parent_name}) {
         if (name->empty()) continue;
         std::string candidate = base + "/" + *name + ".zip";
         if (candidate != path) candidates.push_back(candidate);
@@ -270,7 +270,7 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
     bool graphics_ok = false;
     auto load_graphics_part = [&] {
         try {
-            graphics_ok = load_graphics(source, spec, images, graphics_error);
+            graphics_ok = load_graphics(source, set_spec, images, graphics_error);
         } catch (const std::bad_alloc&) {
             graphics_error = kNoMemory;
         }
@@ -288,15 +288,15 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
         }
     } joiner{graphics_thread};
 
-    for (const RomEntry& e : spec.program)
+    for (const RomEntry& e : set_spec.program)
         if (!append_swapped(source, e, images.program, error)) return false;
 
-    if (spec.key_file.empty()) {
+    if (set_spec.key_file.empty()) {
         error = kNotKey;
         return false;
     }
     Bytes key_data;
-    if (!read_member(source, spec.key_file[0], key_data, error)) return false;
+    if (!read_member(source, set_spec.key_file[0], key_data, error)) return false;
     if (key_data.size() < kProgramKeyBytes) {
         error = kNotKey;
         return false;
@@ -306,9 +306,9 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
 
     std::string sound_error;
     bool sound_ok = true;
-    for (const RomEntry& e : spec.sound_program)
+    for (const RomEntry& e : set_spec.sound_program)
         if (sound_ok && !append_member(source, e, images.sound_program, sound_error)) sound_ok = false;
-    for (const RomEntry& e : spec.samples)
+    for (const RomEntry& e : set_spec.samples)
         if (sound_ok && !append_swapped(source, e, images.samples, sound_error)) sound_ok = false;
 
     if (graphics_thread.joinable()) graphics_thread.join();
@@ -325,12 +325,12 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& spec, RomIma
 
 }  // namespace
 
-bool load_rom_set(const std::string& path, const RomSetSpec& spec, RomImages& images,
+bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
                   std::string& error) {
     // Members are capped in size, but the images together can still exceed what the machine
     // has; that must end in a message, not a crash.
     try {
-        return load_rom_set_images(path, spec, images, error);
+        return load_rom_set_images(path, set_spec, images, error);
     } catch (const std::bad_alloc&) {
         error = kNoMemory;
         return false;
@@ -347,12 +347,12 @@ CheckResult check_rom_set(const std::string& path) {
         result.message = "It isn't there any more.";
         return result;
     }
-    RomSetSpec spec = quorvex_rom_set_spec();
+    RomSetSpec set_spec = quorvex_rom_set_spec();
     std::string error;
     bool usable;
     {
         RomImages images;
-        usable = load_rom_set(path, spec, images, error);
+        usable = load_rom_set(path, set_spec, images, error);
     }
     if (usable) {
         result.status = 0;

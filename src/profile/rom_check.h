@@ -54,7 +54,7 @@ uint64_t parse_graphics_offset(const char* text);
 RomSetSpec quorvex_rom_set_spec();
 
 // Loads the set at `path` (zip or folder) into `images`; false with `error` on the first fault.
-bool load_rom_set(const std::string& path, const RomSetSpec& spec, RomImages& images,
+bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
                   std::string& error);
 
 // Rearranges `count` 64-bit words (a power of two, at least 2) as the board's graphics
