@@ -1,4 +1,6 @@
 // The launcher's spine as a person meets it: window size, screenshots and scripts.
+#include <fstream>
+
 #include "harness.h"
 
 namespace {
@@ -78,6 +80,53 @@ TEST_F(ShellWindow, ScriptDigitsChooseThePageThatIsCaptured) {
     ASSERT_FALSE(controllers.empty());
     EXPECT_NE(game.rgba, controllers.rgba);
     EXPECT_EQ(controllers.rgba, beyond.rgba);
+}
+
+// The options that answer on the terminal and never open a window.
+class Terminal : public LauncherTest {
+protected:
+    harness::Outcome without_display(std::vector<std::string> args) {
+        harness::Launch l;
+        l.args = std::move(args);
+        l.env = {{"QUORVEX_HOME", home().string()}};
+        l.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};
+        l.working_dir = dir;
+        return harness::run(l);
+    }
+};
+
+TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
+    const std::string maker = (harness::bin_dir() / "make_rom_set").string();
+    ASSERT_EQ(std::system(("'" + maker + "' '" + (dir / "set").string() + "' >/dev/null").c_str()), 0);
+    auto usable = without_display({"--check", (dir / "set" / "quorvex.zip").string()});
+    EXPECT_EQ(usable.status, 0);
+    EXPECT_EQ(usable.output, "Quorvex (USA 950321)\n");
+
+    auto missing = without_display({"--check", (dir / "nowhere.zip").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.output, "It isn't there any more.\n");
+
+    std::ofstream(dir / "notes.txt") << "not a zip\n";
+    auto not_zip = without_display({"--check", (dir / "notes.txt").string()});
+    EXPECT_EQ(not_zip.status, 2);
+    EXPECT_EQ(not_zip.output.rfind("Not usable: " + (dir / "notes.txt").string() + " is not a zip file.", 0), 0u)
+        << not_zip.output;
+
+    // --play anywhere on the line still wins: nothing is set up, so it ends with 1.
+    auto play = without_display({"--check", (dir / "set" / "quorvex.zip").string(), "--play"});
+    EXPECT_EQ(play.status, 1);
+    EXPECT_NE(play.output.find("The game isn't set up yet."), std::string::npos) << play.output;
+    EXPECT_FALSE(harness::fs::exists(home() / "launcher.ini"));  // a check stores nothing
+}
+
+TEST_F(Terminal, HelpAndVersionAnswerWithoutAWindow) {
+    auto help = without_display({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--play", "--check", "--size", "--press", "--screenshot", "--version"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    auto version = without_display({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "quorvex-launcher 0.1\n");
 }
 
 }  // namespace
