@@ -13,8 +13,15 @@ extern char** environ;
 namespace zephr {
 namespace {
 
-// argv for posix_spawn: the strings live in `storage`, which must outlive the pointers.
-std::vector<char*> make_argv(std::vector<std::string>& storage) {
+// The argument vector of a spawn, the program's path first. The strings live in `storage`,
+// which must outlive the returned pointers.
+std::vector<char*> spawn_argv(const std::filesystem::path& program,
+                              const std::vector<std::string>& args,
+                              std::vector<std::string>& storage) {
+    storage.clear();
+    storage.reserve(args.size() + 1);
+    storage.push_back(program.native());
+    storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     argv.reserve(storage.size() + 1);
     for (std::string& s : storage) argv.push_back(s.data());
@@ -57,10 +64,7 @@ bool GameProcess::start(const std::filesystem::path& program, const std::vector<
     if (thread.joinable()) thread.join();
 
     std::vector<std::string> storage;
-    storage.reserve(args.size() + 1);
-    storage.push_back(program.native());
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv = make_argv(storage);
+    std::vector<char*> argv = spawn_argv(program, args, storage);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -89,10 +93,7 @@ std::string run_and_read_output(const std::filesystem::path& program,
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
 
     std::vector<std::string> storage;
-    storage.reserve(args.size() + 1);
-    storage.push_back(program.native());
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv = make_argv(storage);
+    std::vector<char*> argv = spawn_argv(program, args, storage);
 
     // The child's end becomes its standard output (dup2 clears close-on-exec); the read end
     // closes itself at exec.

@@ -11,7 +11,7 @@
 #include "profile/game_profile.h"
 #include "profile/rom_check.h"
 #include "rom_set_maker.h"
-#include "temp_folder.h"
+#include "unit/test_files.h"
 
 namespace zephr {
 namespace {

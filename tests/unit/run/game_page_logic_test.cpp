@@ -12,22 +12,14 @@
 #include "run/file_chooser.h"
 #include "settings/ini.h"
 #include "shell/text_fit.h"
+#include "unit/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zephr::ChooserEntry;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvex-chooser-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct Folder : TempFolder {
     void file(const std::string& name) const { std::ofstream(path / name) << "x"; }
     void folder(const std::string& name) const { fs::create_directories(path / name); }
 };

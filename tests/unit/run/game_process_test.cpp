@@ -8,28 +8,12 @@
 #include <thread>
 
 #include "run/game_process.h"
+#include "unit/test_files.h"
 
 namespace fs = std::filesystem;
 using zephr::GameProcess;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "game_process_test.XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Polls until the run has ended; false after ten seconds.
 bool wait_until_ended(const GameProcess& game) {

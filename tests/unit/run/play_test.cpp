@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "profile/game_profile.h"
+#include "unit/test_files.h"
 
 extern char** environ;
 
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kBin = QUORVEX_BIN_DIR;
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& p, const std::string& data) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
-}
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;

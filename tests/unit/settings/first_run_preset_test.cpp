@@ -6,25 +6,15 @@
 
 #include "features/presets.h"
 #include "settings/ini.h"
+#include "unit/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct DataFolder {
-    fs::path path;
-    DataFolder() {
-        std::string pattern = (fs::temp_directory_path() / "preset_test.XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~DataFolder() { fs::remove_all(path); }
-    std::string read(const char* name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void write(const char* name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
+struct DataFolder : TempFolder {
+    std::string read(const char* name) const { return read_bytes(path / name); }
+    void write(const char* name, const std::string& text) const { write_bytes(path / name, text); }
     // Loads both files as the App does and settles the preset.
     void settle() const {
         zephr::Ini launcher(path / "launcher.ini"), game(path / "settings.ini");

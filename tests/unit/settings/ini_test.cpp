@@ -13,32 +13,12 @@
 #include <iterator>
 
 #include "settings/ini.h"
+#include "unit/test_files.h"
 
 namespace fs = std::filesystem;
 using zephr::Ini;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ini_test.XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary) << data;
-}
 
 fs::path fixture(const char* name) {
     return fs::path(QUORVEX_SOURCE_DIR) / "tests/unit/settings/fixtures" / name;
