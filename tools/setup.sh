@@ -34,8 +34,9 @@ PACKAGES=(
   libxfixes-dev libxi-dev libxkbcommon-dev libxrandr-dev libxrender-dev libxss-dev
   libxtst-dev wayland-protocols libjack-jackd2-dev libxinerama-dev libxt-dev libxv-dev
   libxxf86vm-dev liburing-dev fcitx-libs-dev
-  # window tests: a real X server, a private session bus and a stand-in settings portal
-  xvfb xauth dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
+  # window tests: a real X server with software OpenGL, a private session bus and a stand-in
+  # settings portal
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
