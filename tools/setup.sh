@@ -15,7 +15,8 @@ SDL_ORIG_SHA=dede2b1f08d2a7c6c5ec558258de75c846c5e3ea5e5687f8b2f9d896c8467335
 IMGUI_ORIG_SHA=e7bd201d56b5ee90d24d5dac85e5c12f98bdb95410252a62d27b7f89e4566d48
 INTER_DEB_SHA=294d2f31de9e06319b2cc4996d7918321aa7add4111aa947cf44bc0ad9c2c076
 
-CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/quorvex-launcher"
+USER_HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+CACHE="${XDG_CACHE_HOME:-$USER_HOME/.cache}/quorvex-launcher"
 # Bump when the way the dependencies are built changes, so old caches are not reused.
 BUILD_RECIPE=2
 PREFIX="$CACHE/deps-sdl${SDL_VERSION}-imgui${IMGUI_VERSION}-inter${INTER_VERSION}-r${BUILD_RECIPE}"
