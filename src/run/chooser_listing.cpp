@@ -3,7 +3,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "run/file_chooser.h"
+#include "run/chooser_listing.h"
 
 namespace zephr {
 namespace fs = std::filesystem;

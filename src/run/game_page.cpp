@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "desktop/steam.h"
+#include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
 #include "run/play_flow.h"
@@ -94,7 +95,7 @@ void draw_display_card(App& app, float w) {
         if (i > 0) divider(w);
         char id[96];
         std::snprintf(id, sizeof id, "##%s", option.name);
-        const bool on = display_option_on(options, app.launcher_settings, option.name);
+        const bool on = option_on(options, app.launcher_settings, option.name);
         Row row = row_begin(w, option.label, option.hint, px(42), px(24));
         if (toggle_switch(id, on)) {
             switch_display_option(options, app.launcher_settings, option.name, !on);

@@ -10,7 +10,6 @@
 #include "profile/game_command_line.h"
 #include "settings/folders.h"
 #include "settings/ini.h"
-#include "shell/app.h"
 
 namespace zephr {
 namespace {
@@ -50,19 +49,19 @@ std::filesystem::path game_program_path() {
     return base / "quorvex";
 }
 
-void App::play() {
-    start_error.clear();
-    make_run_folders(*profile, game_data_folder());
-    game_settings.save();
-    std::filesystem::path log_file = game_data_folder() / "logs" / "game.log";
-    std::vector<std::string> args = arguments_for(launcher_settings, game_data_folder());
-    game_process.start(game_program_path(), args, game_data_folder(), start_error, log_file);
+bool start_game(GameProcess& game, const Ini& launcher_settings, std::string& error,
+                const std::function<void()>& before_spawn) {
+    const std::filesystem::path data_folder = game_data_folder();
+    make_run_folders(game_profile(), data_folder);
+    if (before_spawn) before_spawn();
+    const std::filesystem::path log_file = data_folder / "logs" / "game.log";
+    const std::vector<std::string> args = arguments_for(launcher_settings, data_folder);
+    return game.start(game_program_path(), args, data_folder, error, log_file);
 }
 
 int direct_play() {
     const GameProfile& profile = game_profile();
-    std::filesystem::path data_folder = game_data_folder();
-    Ini launcher_settings(data_folder / "launcher.ini");
+    Ini launcher_settings(game_data_folder() / "launcher.ini");
     launcher_settings.load();
 
     if (profile.has_rom_set) {
@@ -74,11 +73,8 @@ int direct_play() {
     }
 
     GameProcess game;
-    make_run_folders(profile, data_folder);
-    std::filesystem::path log_file = data_folder / "logs" / "game.log";
-    std::vector<std::string> args = arguments_for(launcher_settings, data_folder);
     std::string error;
-    if (!game.start(game_program_path(), args, data_folder, error, log_file)) {
+    if (!start_game(game, launcher_settings, error, {})) {
         show_message(SDL_MESSAGEBOX_ERROR, error.c_str());
         return 1;
     }

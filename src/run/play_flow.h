@@ -1,12 +1,24 @@
-// The road from the wish to play to the game's start: the Play button and --play.
+// The road from the wish to play to the game's start, shared by the Play button and --play.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
+
+#include "run/game_process.h"
 
 namespace zephr {
 
+class Ini;
+
 // The game program next to the launcher: quorvex_app, else quorvex.
 std::filesystem::path game_program_path();
+
+// Starts the game as launcher.ini asks: makes the run folders in the data folder, calls
+// `before_spawn` (may be empty) once they exist, then starts `game` in the data folder with
+// its output in logs/game.log. False with `error` set when the start fails.
+bool start_game(GameProcess& game, const Ini& launcher_settings, std::string& error,
+                const std::function<void()>& before_spawn);
 
 // --play: checks the stored set, starts the game without a window, waits for it and returns
 // its exit status (255 after a signal), or 1 with a message box when it cannot start.

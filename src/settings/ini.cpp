@@ -168,6 +168,18 @@ std::string Ini::get(std::string_view section, std::string_view key) const {
     return {};
 }
 
+void Ini::each_key(const KeyVisitor& visit) const {
+    std::string_view current;
+    for (const std::string& line : lines) {
+        std::string_view name, k, v;
+        if (parse_header(line, name)) {
+            current = name;
+        } else if (parse_key_line(line, k, v)) {
+            visit(current, k, v);
+        }
+    }
+}
+
 void Ini::set(std::string_view section, std::string_view key, std::string_view value) {
     std::string new_line = std::string(key) + "=" + std::string(value);
     std::string_view current;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ public:
     bool save() const;
     // The first value of `key` in `section`; empty when there is none.
     std::string get(std::string_view section, std::string_view key) const;
+    // Every key line in file order, with its section ("" before the first header); the views
+    // live as long as the lines are unchanged.
+    using KeyVisitor = std::function<void(std::string_view section, std::string_view key,
+                                          std::string_view value)>;
+    void each_key(const KeyVisitor& visit) const;
     // Changes or adds one key line; nothing is written until save().
     void set(std::string_view section, std::string_view key, std::string_view value);
 

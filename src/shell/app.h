@@ -17,7 +17,7 @@
 #include "controls/bindings.h"
 #include "features/feature_list.h"
 #include "profile/game_profile.h"
-#include "run/file_chooser.h"
+#include "run/chooser_listing.h"
 #include "run/game_process.h"
 #include "settings/ini.h"
 

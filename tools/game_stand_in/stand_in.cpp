@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "settings/ini.h"
+
 namespace {
 
 const char kUsage[] =
@@ -56,66 +58,21 @@ std::string read_file(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
-// The section a header line opens, or "" when the line is no header.
-std::string header_name(const std::string& line) {
-    std::string t = trim(line);
-    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return "";
-    return trim(t.substr(1, t.size() - 2));
-}
-
-void report_settings(const std::vector<std::string>& lines) {
-    std::string section;
-    for (const std::string& line : lines) {
-        std::string t = trim(line);
-        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            section = header_name(line);
-            continue;
-        }
-        if (t.empty() || t[0] == '#' || t[0] == ';' || t.find('=') == std::string::npos) continue;
+void report_settings(const zephr::Ini& settings) {
+    settings.each_key([](std::string_view section, std::string_view key, std::string_view value) {
         for (const char* wanted : kSections)
-            if (section == wanted) std::fprintf(stderr, "settings: %s.%s\n", wanted, t.c_str());
-    }
+            if (section == wanted)
+                std::fprintf(stderr, "settings: %s.%.*s=%.*s\n", wanted, int(key.size()),
+                             key.data(), int(value.size()), value.data());
+    });
 }
 
-// Counts runs in [stand_in] runs=N, changing only that line (or adding it at the end).
-void count_run_in_settings(const std::string& path, std::vector<std::string> lines) {
-    std::string section;
-    int runs = 1;
-    bool done = false;
-    for (std::string& line : lines) {
-        if (!header_name(line).empty()) section = header_name(line);
-        if (section == "stand_in" && trim(line).rfind("runs=", 0) == 0) {
-            runs = std::atoi(trim(line).c_str() + 5) + 1;
-            line = "runs=" + std::to_string(runs);
-            done = true;
-            break;
-        }
-    }
-    if (!done) {
-        if (!lines.empty() && !lines.back().empty()) lines.push_back("");
-        lines.push_back("[stand_in]");
-        lines.push_back("runs=1");
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
+// Counts runs in [stand_in] runs=N, changing only that line (or adding it), as the game
+// changes its own settings.
+void count_run_in_settings(zephr::Ini& settings) {
+    const int runs = std::atoi(settings.get("stand_in", "runs").c_str()) + 1;
+    settings.set("stand_in", "runs", std::to_string(runs));
+    settings.save();
     std::printf("settings.ini: stand_in.runs=%d\n", runs);
 }
 
@@ -192,9 +149,10 @@ int main(int argc, char** argv) {
     std::fclose(probe);
 
     if (!settings.empty()) {
-        std::vector<std::string> lines = split_lines(read_file(settings));
-        report_settings(lines);
-        count_run_in_settings(settings, lines);
+        zephr::Ini ini(settings);
+        ini.load();
+        report_settings(ini);
+        count_run_in_settings(ini);
     }
     if (!eeprom.empty()) count_run_in_save(eeprom);
     end_as_asked();

@@ -1,7 +1,11 @@
 // The game's command line as launcher.ini and the data folder make it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "profile/game_command_line.h"
+#include "run/display_options.h"
 #include "settings/ini.h"
 
 using Args = std::vector<std::string>;
@@ -38,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"[game]\nrom = /r/quorvex.zip\n", "/d/",
                  {"--rom", "/r/quorvex.zip", "--eeprom", "/d/saves/eeprom.bin", "--settings",
                   "/d/settings.ini"}},
-        ArgsCase{"[game]\nrom=rel dir/it's\n", "rel home",
-                 {"--rom", "rel dir/it's", "--eeprom", "rel home/saves/eeprom.bin", "--settings",
+        ArgsCase{"[game]\nrom=/rel dir/it's\n", "rel home",
+                 {"--rom", "/rel dir/it's", "--eeprom", "rel home/saves/eeprom.bin", "--settings",
                   "rel home/settings.ini"}},
         ArgsCase{"[video]\nfullscreen=1\n", "/d",
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini",
@@ -59,11 +63,87 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini"}}));
 
 TEST(OptionOn, OnlyProfileOptionsCount) {
+    const auto& options = zephr::game_profile().options;
     zephr::Ini ini = launcher_ini("[video]\nfullscreen=1\nvsync=1\n");
-    EXPECT_TRUE(zephr::option_on(ini, "fullscreen"));
-    EXPECT_FALSE(zephr::option_on(ini, "vsync"));
-    EXPECT_FALSE(zephr::option_on(ini, "Fullscreen"));
-    EXPECT_FALSE(zephr::option_on(launcher_ini(""), "fullscreen"));
+    EXPECT_TRUE(zephr::option_on(options, ini, "fullscreen"));
+    EXPECT_FALSE(zephr::option_on(options, ini, "vsync"));
+    EXPECT_FALSE(zephr::option_on(options, ini, "Fullscreen"));
+    EXPECT_FALSE(zephr::option_on(options, launcher_ini(""), "fullscreen"));
+}
+
+// Display options: a requires b requires c; d stands alone and is on by default.
+const std::vector<zephr::ProfileOption> kChain = {
+    {"a", "A", "", false, "b"},
+    {"b", "B", "", false, "c"},
+    {"c", "C", "", false, nullptr},
+    {"d", "D", "", true, nullptr},
+};
+
+TEST(OptionOn, StoredValuesFollowTheDefaultsAndTheWholeChain) {
+    struct Case {
+        const char* ini;
+        bool a, b, c, d;
+    };
+    const Case cases[] = {
+        {"", false, false, false, true},  // d is on by default: anything but "0" is on
+        // c is off by default and only "1" turns it on: the whole chain is off
+        {"[video]\na=1\nb=1\nc=yes\nd=yes\n", false, false, false, true},
+        {"[video]\na=1\nb=1\nc=1\nd=0\n", true, true, true, false},
+        {"[video]\na=1\nb=0\nc=1\n", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        zephr::Ini ini = launcher_ini(c.ini);
+        EXPECT_EQ(zephr::option_on(kChain, ini, "a"), c.a) << c.ini;
+        EXPECT_EQ(zephr::option_on(kChain, ini, "b"), c.b) << c.ini;
+        EXPECT_EQ(zephr::option_on(kChain, ini, "c"), c.c) << c.ini;
+        EXPECT_EQ(zephr::option_on(kChain, ini, "d"), c.d) << c.ini;
+        EXPECT_FALSE(zephr::option_on(kChain, ini, "unknown"));
+    }
+}
+
+TEST(OptionOn, ARequirementCycleEnds) {
+    const std::vector<zephr::ProfileOption> cycle = {{"a", "A", "", true, "b"},
+                                                     {"b", "B", "", true, "a"}};
+    EXPECT_FALSE(zephr::option_on(cycle, launcher_ini(""), "a"));
+}
+
+TEST(DisplayOptions, SwitchingOnStoresTheRequiredOptionOneLevelOnly) {
+    zephr::Ini ini("/nonexistent/launcher.ini");
+    zephr::switch_display_option(kChain, ini, "b", true);
+    EXPECT_EQ(ini.get("video", "b"), "1");
+    EXPECT_EQ(ini.get("video", "c"), "1");
+    zephr::switch_display_option(kChain, ini, "c", false);  // b requires c: b goes off too
+    EXPECT_EQ(ini.get("video", "c"), "0");
+    EXPECT_EQ(ini.get("video", "b"), "0");
+    EXPECT_EQ(ini.get("video", "a"), "");  // one level only
+    zephr::switch_display_option(kChain, ini, "a", true);  // stores b, leaves c off
+    EXPECT_EQ(ini.get("video", "a"), "1");
+    EXPECT_EQ(ini.get("video", "b"), "1");
+    EXPECT_EQ(ini.get("video", "c"), "0");
+    // both still show off while c is off
+    EXPECT_FALSE(zephr::option_on(kChain, ini, "a") || zephr::option_on(kChain, ini, "b"));
+}
+
+TEST(ArgumentsFor, FullScreenFollowsTheRequirementChain) {
+    zephr::GameProfile profile = zephr::game_profile();
+    profile.options = {{"fullscreen", "Full screen", "", false, "exclusive"},
+                       {"exclusive", "Exclusive", "", false, nullptr}};
+    auto has_fullscreen = [&profile](const char* text) {
+        Args args = zephr::arguments_for(profile, launcher_ini(text), "/d");
+        return std::find(args.begin(), args.end(), "--fullscreen") != args.end();
+    };
+    EXPECT_FALSE(has_fullscreen("[video]\nfullscreen=1\n"));
+    EXPECT_FALSE(has_fullscreen("[video]\nfullscreen=1\nexclusive=0\n"));
+    EXPECT_TRUE(has_fullscreen("[video]\nfullscreen=1\nexclusive=1\n"));
+}
+
+// The check resolves a relative path against the working folder; the game runs inside the
+// data folder, so it must be handed the path the check used.
+TEST(ArgumentsFor, ARelativeRomPathIsMadeAbsolute) {
+    Args args = zephr::arguments_for(launcher_ini("[game]\nrom=sets/quorvex.zip\n"), "/d");
+    EXPECT_EQ(args[1], (std::filesystem::current_path() / "sets/quorvex.zip").string());
+    EXPECT_EQ(zephr::arguments_for(launcher_ini("[game]\nrom=/r/q.zip\n"), "/d")[1], "/r/q.zip");
+    EXPECT_EQ(zephr::arguments_for(launcher_ini(""), "/d")[1], "");
 }
 
 TEST(BuildArgs, AsksThePredicateAboutFullScreen) {

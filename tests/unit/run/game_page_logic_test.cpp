@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/display_options.h"
-#include "run/file_chooser.h"
+#include "run/chooser_listing.h"
 #include "settings/ini.h"
 #include "shell/text_fit.h"
 #include "unit/test_files.h"
@@ -90,58 +89,6 @@ TEST(ChooserFolder, NormalisesAndKnowsItsWayUp) {
         EXPECT_EQ(zephr::chooser_has_parent(folder), c.has_parent) << c.in;
     }
     EXPECT_EQ(zephr::chooser_folder_path("/home/user").parent_path(), fs::path("/home"));
-}
-
-// Display options: a requires b requires c; d stands alone and is on by default.
-const std::vector<zephr::ProfileOption> kChain = {
-    {"a", "A", "", false, "b"},
-    {"b", "B", "", false, "c"},
-    {"c", "C", "", false, nullptr},
-    {"d", "D", "", true, nullptr},
-};
-
-struct OptionState {
-    bool a, b, c, d;
-};
-
-OptionState states(const zephr::Ini& ini) {
-    return {zephr::display_option_on(kChain, ini, "a"), zephr::display_option_on(kChain, ini, "b"),
-            zephr::display_option_on(kChain, ini, "c"), zephr::display_option_on(kChain, ini, "d")};
-}
-
-TEST(DisplayOptions, StoredValuesFollowTheDefaultsAndTheChain) {
-    zephr::Ini ini("/nonexistent/launcher.ini");
-    OptionState s = states(ini);
-    EXPECT_FALSE(s.a || s.b || s.c);
-    EXPECT_TRUE(s.d);  // on by default: anything but "0" is on
-    ini.load_text("[video]\na=1\nb=1\nc=yes\nd=yes\n");
-    s = states(ini);
-    EXPECT_FALSE(s.a);  // c is off by default and only "1" turns it on: the chain is off
-    EXPECT_FALSE(s.b);
-    EXPECT_FALSE(s.c);
-    EXPECT_TRUE(s.d);
-    ini.load_text("[video]\na=1\nb=1\nc=1\nd=0\n");
-    s = states(ini);
-    EXPECT_TRUE(s.a && s.b && s.c);
-    EXPECT_FALSE(s.d);
-    EXPECT_FALSE(zephr::display_option_on(kChain, ini, "unknown"));
-}
-
-TEST(DisplayOptions, SwitchingOnStoresTheRequiredOptionOneLevelOnly) {
-    zephr::Ini ini("/nonexistent/launcher.ini");
-    zephr::switch_display_option(kChain, ini, "b", true);
-    EXPECT_EQ(ini.get("video", "b"), "1");
-    EXPECT_EQ(ini.get("video", "c"), "1");
-    zephr::switch_display_option(kChain, ini, "c", false);  // b requires c: b goes off too
-    EXPECT_EQ(ini.get("video", "c"), "0");
-    EXPECT_EQ(ini.get("video", "b"), "0");
-    EXPECT_EQ(ini.get("video", "a"), "");  // one level only
-    zephr::switch_display_option(kChain, ini, "a", true);  // stores b, leaves c off
-    EXPECT_EQ(ini.get("video", "a"), "1");
-    EXPECT_EQ(ini.get("video", "b"), "1");
-    EXPECT_EQ(ini.get("video", "c"), "0");
-    OptionState s = states(ini);
-    EXPECT_FALSE(s.a || s.b);  // both still show off while c is off
 }
 
 // One unit per character, so results are easy to read; "…" is one character too.

@@ -1,0 +1,13 @@
+// The Play button: the shared start, with the window's own settings saved first so the game
+// reads what the user has just chosen.
+#include "run/play_flow.h"
+#include "shell/app.h"
+
+namespace zephr {
+
+void App::play() {
+    start_error.clear();
+    start_game(game_process, launcher_settings, start_error, [this] { game_settings.save(); });
+}
+
+}  // namespace zephr
