@@ -245,9 +245,13 @@ TEST(ZipReader, OpensDirectoriesOfEveryShape) {
     EXPECT_EQ(missing.path, "/nonexistent/z.zip");
 }
 
-// Inputs the fuzzer once found troublesome: every member of each must be handled calmly.
+// The fuzzer's seeds and whatever it once found troublesome: every member of each must be
+// handled calmly, and a member read by its CRC32 must be exactly its declared size.
 TEST(ZipReader, FuzzFindingsStayFixed) {
+    size_t inputs = 0;
     for (const auto& f : std::filesystem::directory_iterator(QUORVEX_ZIP_FIXTURES)) {
+        if (f.path().filename().string().starts_with(".")) continue;
+        ++inputs;
         SCOPED_TRACE(f.path().string());
         RomSource source;
         source.archives.resize(1);
@@ -255,12 +259,17 @@ TEST(ZipReader, FuzzFindingsStayFixed) {
         for (const ZipEntry& e : ZipArchive(source.archives[0]).entries) {
             Bytes data;
             std::string error;
-            if (!read_member(source, {e.name, e.crc}, data, error)) {
+            if (read_member(source, {e.name, e.crc}, data, error)) {
+                if (e.crc != 0) {
+                    EXPECT_EQ(data.size(), e.size) << e.name;
+                }
+            } else {
                 EXPECT_FALSE(error.empty());
             }
             read_member(source, {e.name, 0}, data, error);
         }
     }
+    EXPECT_GT(inputs, 0u) << "no fuzz inputs in " << QUORVEX_ZIP_FIXTURES;
 }
 
 }  // namespace
