@@ -82,7 +82,9 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_ShowWindow(window);
         app->window_shown();
     }
-    zephr::ScriptPlayer script(window, cl.press_script, cl.script_given, cl.screenshot_prefix);
+    // Owns the virtual gamepad, which must be closed before SDL shuts down.
+    auto script = std::make_unique<zephr::ScriptPlayer>(window, cl.press_script, cl.script_given,
+                                                        cl.screenshot_prefix);
     Uint64 last_present = SDL_GetTicksNS();
 
     bool keep_running = true;
@@ -116,7 +118,7 @@ int run_window(const zephr::CommandLine& cl) {
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
-        script.before_frame(*app);
+        script->before_frame(*app);
         app->draw_frame();
         ImGui::Render();
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
@@ -124,10 +126,11 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);
         SDL_RenderClear(renderer);
         ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
-        if (!script.after_draw(*app, renderer)) keep_running = false;
+        if (!script->after_draw(*app, renderer)) keep_running = false;
         SDL_RenderPresent(renderer);
     }
 
+    script.reset();
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();

@@ -105,7 +105,10 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
 }
 
 ScriptPlayer::~ScriptPlayer() {
-    if (input.pad) SDL_CloseJoystick(input.pad);
+    if (!input.pad) return;
+    const SDL_JoystickID id = SDL_GetJoystickID(input.pad);
+    SDL_CloseJoystick(input.pad);
+    SDL_DetachVirtualJoystick(id);
 }
 
 void ScriptPlayer::before_frame(App& app) {
