@@ -290,7 +290,8 @@ TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
     const std::string pause(40, 'z');
     {
         harness::RunningLauncher running(shown(pause + "["));
-        Image img = running.capture_when([&](const Image& i) { return ring_pixels(i) > 200; }, 4000);
+        // A generous wait: the start is slow on a loaded machine, and a pass ends it early.
+        Image img = running.capture_when([&](const Image& i) { return ring_pixels(i) > 200; }, 15000);
         EXPECT_GT(ring_pixels(img), 200);
     }
     {

@@ -5,7 +5,8 @@ Owns org.freedesktop.portal.Desktop and answers the colour-scheme query the way 
 does (Read wraps the value twice, ReadOne once). Values: 0 no preference, 1 dark, 2 light.
 
 Usage: portal_stand_in.py SCHEME [DELAY_SECONDS NEW_SCHEME]
-With a delay, it emits SettingChanged with NEW_SCHEME once that many seconds have passed.
+With a delay, it emits SettingChanged with NEW_SCHEME that many seconds after the first Read,
+so the change is always a live one: the client has read the old scheme before it arrives.
 It runs until the bus goes away (the end of dbus-run-session).
 """
 import sys
@@ -23,9 +24,10 @@ KEY = "color-scheme"
 
 
 class Settings(dbus.service.Object):
-    def __init__(self, bus, scheme):
+    def __init__(self, bus, scheme, pending_change=None):
         super().__init__(bus, OBJECT_PATH)
         self.scheme = scheme
+        self.pending_change = pending_change  # (milliseconds, new scheme) after the first Read
 
     def _value(self, namespace, key):
         if namespace != NAMESPACE or key != KEY:
@@ -35,7 +37,12 @@ class Settings(dbus.service.Object):
 
     @dbus.service.method(INTERFACE, in_signature="ss", out_signature="v")
     def Read(self, namespace, key):
-        return dbus.UInt32(self._value(namespace, key), variant_level=2)
+        value = self._value(namespace, key)
+        if self.pending_change:
+            delay_ms, new_scheme = self.pending_change
+            self.pending_change = None
+            GLib.timeout_add(delay_ms, self.change, new_scheme)
+        return dbus.UInt32(value, variant_level=2)
 
     @dbus.service.method(INTERFACE, in_signature="ss", out_signature="v")
     def ReadOne(self, namespace, key):
@@ -55,10 +62,9 @@ def main():
     scheme = int(sys.argv[1])
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    settings = Settings(bus, scheme)
+    pending = (int(float(sys.argv[2]) * 1000), int(sys.argv[3])) if len(sys.argv) >= 4 else None
+    settings = Settings(bus, scheme, pending)
     name = dbus.service.BusName(BUS_NAME, bus)  # kept alive for the life of the process
-    if len(sys.argv) >= 4:
-        GLib.timeout_add(int(float(sys.argv[2]) * 1000), settings.change, int(sys.argv[3]))
     GLib.MainLoop().run()
     del name
 
