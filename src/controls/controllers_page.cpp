@@ -1,10 +1,233 @@
+// The Controllers page: the connected gamepads with a live test of one of them, the key and
+// gamepad input of every action for the chosen player, and the game's help about its keys.
+// The bindings and their rules are binding_storage.h's and bindings.h's; the page only draws
+// them and starts the waiting that capture_binding_event ends.
+#include <SDL3/SDL_gamepad.h>
+#include <SDL3/SDL_keyboard.h>
+#include <SDL3/SDL_stdinc.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/binding_storage.h"
+#include "controls/controllers.h"
 #include "shell/app.h"
+#include "shell/frame_pacing.h"
 #include "shell/look.h"
+#include "shell/page_layout.h"
+#include "shell/widgets.h"
 
 namespace zephr {
+namespace {
 
-void draw_controllers_page(App&, float) {
-    draw_text("Controllers", kSemibold, theme_colors()[kText], 28);
+constexpr int kMaxPadRows = 4;
+constexpr int kButtonsTested = 26;  // every button SDL names
+
+const char* const kRowNumbers[kMaxPadRows] = {"Controller 1", "Controller 2", "Controller 3",
+                                              "Controller 4"};
+const char* const kPlayerLabels[kMaxPlayers] = {"Player 1", "Player 2"};
+const char* const kPlayerHints[kMaxPlayers] = {
+    "The keyboard and the first gamepad. Click a button here, then press the key or the gamepad "
+    "button for it.",
+    "The keyboard and the second gamepad. Click a button here, then press the key or the gamepad "
+    "button for it."};
+const char* const kOnePlayerHint =
+    "The keyboard and the gamepad. Click a button here, then press the key or the gamepad button "
+    "for it.";
+
+void draw_connected_card(App& app, float w, const SDL_JoystickID* pads, int count) {
+    section_heading("CONNECTED");
+    Card card;
+    card_open(card, w);
+    if (count == 0) {
+        Row row = row_begin(w, "No controllers connected", nullptr, 0, 0);
+        row_end(row);
+    }
+    for (int i = 0; i < std::min(count, kMaxPadRows); ++i) {
+        if (i > 0) divider(w);
+        ImGui::PushID(i);
+        const char* name = SDL_GetGamepadNameForID(pads[i]);
+        Row row = row_begin(w, name ? name : "?", kRowNumbers[i], px(110), px(36));
+        const bool tested = i == app.tested_pad;
+        if (button(tested ? "Testing###test" : "Test###test",
+                   tested ? kButtonPrimary : kButtonSecondary, true, 110, 36))
+            app.tested_pad = i;
+        row_end(row);
+        ImGui::PopID();
+    }
+    card_close(card);
+    gap(24);
+}
+
+// The tested gamepad's held buttons and stick values, drawn again every frame while shown.
+void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
+    const SDL_JoystickID id = pads[std::min(app.tested_pad, count - 1)];
+    SDL_Gamepad* pad = SDL_GetGamepadFromID(id);
+    if (!pad) pad = SDL_OpenGamepad(id);  // the bindings below keep it open
+    if (!pad) return;
+
+    char held[kButtonsTested * 24] = "";
+    size_t used = 0;
+    for (int b = 0; b < kButtonsTested; ++b) {
+        if (!SDL_GetGamepadButton(pad, static_cast<SDL_GamepadButton>(b))) continue;
+        const char* name = SDL_GetGamepadStringForButton(static_cast<SDL_GamepadButton>(b));
+        const int n = std::snprintf(held + used, sizeof held - used, "%s%s", used ? "  " : "",
+                                    name ? name : "?");
+        if (n > 0) used = std::min(sizeof held - 1, used + static_cast<size_t>(n));
+    }
+    char sticks[96];
+    auto axis = [pad](SDL_GamepadAxis a) { return SDL_GetGamepadAxis(pad, a) / 32767.0; };
+    std::snprintf(sticks, sizeof sticks, "left %+.2f %+.2f   right %+.2f %+.2f",
+                  axis(SDL_GAMEPAD_AXIS_LEFTX), axis(SDL_GAMEPAD_AXIS_LEFTY),
+                  axis(SDL_GAMEPAD_AXIS_RIGHTX), axis(SDL_GAMEPAD_AXIS_RIGHTY));
+
+    section_heading("TEST");
+    Card card;
+    card_open(card, w);
+    row_end(row_begin(w, "Buttons", used ? held : "(press any button)", 0, 0));
+    divider(w);
+    row_end(row_begin(w, "Sticks", sticks, 0, 0));
+    card_close(card);
+    gap(24);
+    request_frames(2);  // the values stay live
+}
+
+// Every connected gamepad is opened once, so its presses reach the capture; never closed.
+void open_new_pads(App& app) {
+    int count = 0;
+    SDL_JoystickID* pads = SDL_GetGamepads(&count);
+    for (int i = 0; pads && i < count; ++i) {
+        if (std::find(app.opened_pads.begin(), app.opened_pads.end(), pads[i]) != app.opened_pads.end())
+            continue;
+        if (SDL_OpenGamepad(pads[i])) app.opened_pads.push_back(pads[i]);
+    }
+    SDL_free(pads);
+}
+
+void draw_player_choice(App& app) {
+    const int32_t players = used_players(*app.profile);
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    float x = start.x;
+    if (players >= 2) {
+        for (int32_t p = 0; p < players; ++p) {
+            ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+            if (button(kPlayerLabels[p], p == app.binding_player ? kButtonPrimary : kButtonSecondary,
+                       true, 110, 36)) {
+                app.binding_player = p;
+                app.waiting_action = -1;
+            }
+            x = ImGui::GetItemRectMax().x + px(8);
+        }
+    }
+    ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+    if (button("Back to the usual layout", kButtonQuiet, true, 200, 36))
+        reset_player_bindings(app, app.binding_player);
+}
+
+void draw_binding_rows(App& app, float w) {
+    const GameProfile& profile = *app.profile;
+    const int32_t players = used_players(profile);
+    const int32_t p = std::clamp(app.binding_player, 0, std::max(players - 1, 0));
+    const ThemeColors& t = theme_colors();
+
+    ImGui::PushFont(face_font(kSemibold), 12.5f);
+    const float heading_h = ImGui::GetFontSize();
+    ImGui::PopFont();
+    Row head = players >= 2 ? row_begin(w, kPlayerLabels[p], kPlayerHints[p], px(350), heading_h)
+                            : row_begin(w, "Buttons", kOnePlayerHint, px(350), heading_h);
+    const ImVec2 columns = ImGui::GetCursorScreenPos();
+    draw_text("Keyboard", kSemibold, t[kSecondaryText], 12.5f);
+    ImGui::SetCursorScreenPos(ImVec2(columns.x + px(180), columns.y));
+    draw_text("Gamepad", kSemibold, t[kSecondaryText], 12.5f);
+    row_end(head);
+
+    for (int32_t a = 0; a < used_actions(profile); ++a) {
+        divider(w);
+        ImGui::PushID(a);
+        const ControlBinding& b = app.bindings[p][a];
+        const bool waiting = app.waiting_action == a;
+        const bool key_waits = waiting && !app.waiting_for_pad;
+        const bool pad_waits = waiting && app.waiting_for_pad;
+        const char* key_label = "Not set";
+        if (key_waits) {
+            key_label = "Press a key...";
+        } else if (b.key != 0) {
+            key_label = SDL_GetScancodeName(static_cast<SDL_Scancode>(b.key));
+            if (!key_label || !*key_label) key_label = "none";
+        }
+        const char* pad_label = pad_waits ? "Press a button..." : pad_display_name(b.pad);
+
+        Row row = row_begin(w, profile.buttons[a].label, nullptr, px(350), px(34));
+        const ImVec2 area = ImGui::GetCursorScreenPos();
+        if (binding_button(key_label, key_waits, 170, nullptr, "##key")) {
+            app.waiting_action = a;
+            app.waiting_for_pad = false;
+        }
+        ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
+        if (binding_button(pad_label, pad_waits, 170, nullptr, "##pad")) {
+            app.waiting_action = a;
+            app.waiting_for_pad = true;
+        }
+        row_end(row);
+        ImGui::PopID();
+    }
+}
+
+void draw_bindings(App& app, float w) {
+    open_new_pads(app);
+    section_heading("BUTTONS");
+    gap(10);
+    // A click anywhere ends a wait; one on a binding button starts the new wait on release.
+    if (app.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.waiting_action = -1;
+    draw_player_choice(app);
+    Card card;
+    card_open(card, w);
+    draw_binding_rows(app, w);
+    card_close(card);
+    gap(8);
+    draw_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing. "
+              "Giving a key or a button that is in use swaps the two. A gamepad's left stick "
+              "always works as the directions.",
+              kRegular, theme_colors()[kSecondaryText], 12.5f, w);
+    gap(24);
+    if (app.waiting_action >= 0) request_frames(2);
+}
+
+void draw_help(App& app, float w) {
+    const GameProfile& profile = *app.profile;
+    section_heading(profile.help_heading);
+    Card card;
+    card_open(card, w);
+    for (size_t i = 0; i < profile.help_sections.size(); ++i) {
+        if (i > 0) divider(w);
+        row_end(row_begin(w, profile.help_sections[i].title, profile.help_sections[i].text, 0, 0));
+    }
+    card_close(card);
+}
+
+}  // namespace
+
+void draw_controllers_page(App& app, float w) {
+    const ThemeColors& t = theme_colors();
+    draw_text("Controllers", kSemibold, t[kText], 28);
+    gap(8);
+    draw_text("The keyboard always works. Gamepads show up here when connected; press buttons and "
+              "move the sticks to check they work.",
+              kRegular, t[kSecondaryText], 15, std::min(px(620), w));
+    gap(26);
+
+    int count = 0;
+    SDL_JoystickID* pads = SDL_GetGamepads(&count);
+    if (!pads) count = 0;
+    if (count > 0) app.tested_pad = std::clamp(app.tested_pad, 0, count - 1);
+    draw_connected_card(app, w, pads, count);
+    if (count > 0) draw_test_card(app, w, pads, count);
+    SDL_free(pads);
+
+    if (used_actions(*app.profile) > 0) draw_bindings(app, w);
+    if (!app.profile->help_sections.empty()) draw_help(app, w);
 }
 
 }  // namespace zephr

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "controls/binding_storage.h"
+#include "controls/controllers.h"
 #include "features/presets.h"
 #include "settings/folders.h"
 #include "shell/look.h"
@@ -19,7 +21,8 @@ App::App(SDL_Window* window_handle)
     launcher_settings.load();
     game_settings.load();
     settle_first_run_preset(launcher_settings, game_settings);
-    // The feature list and the bindings are read here once their pages exist.
+    // The feature list is read here, before the bindings, once its page exists.
+    bindings = load_bindings(game_settings.path, *profile);
     if (profile->has_rom_set) {
         std::string stored = launcher_settings.get("game", profile->rom_key);
         if (!stored.empty()) use_game_file(stored);
@@ -95,6 +98,7 @@ void App::window_shown() {
 }
 
 bool App::handle_event(const SDL_Event& event) {
+    if (waiting_action >= 0 && capture_binding_event(*this, event)) return true;
     switch (event.type) {
     case SDL_EVENT_GAMEPAD_ADDED:
         raise_gamepad_focus_on_arrival(*this);

@@ -82,7 +82,7 @@ public:
     std::string start_error;
     std::string steam_message;
     int32_t tested_pad = 0;
-    ControlBinding bindings[kMaxPlayers][kMaxActions] = {};
+    BindingTable bindings{};
     int32_t binding_player = 0;
     int32_t waiting_action = -1;
     bool waiting_for_pad = false;

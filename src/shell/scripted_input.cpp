@@ -6,6 +6,7 @@
 #include <SDL3/SDL_stdinc.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "shell/app.h"
 #include "shell/screenshot.h"
@@ -28,6 +29,8 @@ bool key_for(char c, KeyInput* out) {
     case 's': *out = {SDL_SCANCODE_SPACE, SDLK_SPACE}; return true;
     case 'x': *out = {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}; return true;
     case 'f': *out = {SDL_SCANCODE_F, SDLK_F}; return true;
+    case '<': *out = {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE}; return true;
+    case '>': *out = {SDL_SCANCODE_DELETE, SDLK_DELETE}; return true;
     default: return false;
     }
 }
@@ -46,6 +49,31 @@ int gamepad_button_for(char c) {
     }
 }
 
+// Axis moves of the virtual gamepad: the axis and its value while pressed and at rest.
+struct AxisInput {
+    int axis;
+    Sint16 pressed, rest;
+};
+
+bool axis_for(char c, AxisInput* out) {
+    switch (c) {
+    case 'T': *out = {SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, SDL_JOYSTICK_AXIS_MAX, SDL_JOYSTICK_AXIS_MIN}; return true;
+    case 'S': *out = {SDL_GAMEPAD_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX, 0}; return true;
+    default: return false;
+    }
+}
+
+void push_key(SDL_Window* window, SDL_Scancode scancode, SDL_Keycode key, SDL_Keymod mod, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.windowID = SDL_GetWindowID(window);
+    event.key.scancode = scancode;
+    event.key.key = key;
+    event.key.mod = mod;
+    event.key.down = down;
+    SDL_PushEvent(&event);
+}
+
 // Text events keep a pointer to their text until they are handled: one static two-byte
 // string per character keeps every pushed text valid.
 char text_buffers[256][2];
@@ -53,7 +81,12 @@ char text_buffers[256][2];
 }  // namespace
 
 bool script_uses_gamepad(const std::string& script) {
-    return script.find_first_of("UDLRAB[]") != std::string::npos;
+    return script.find_first_of("UDLRAB[]TS@") != std::string::npos;
+}
+
+int virtual_pad_count(const char* value) {
+    if (!value || value[1] != '\0' || value[0] < '1' || value[0] > '0' + kMaxVirtualPads) return 1;
+    return value[0] - '0';
 }
 
 void ScriptedInput::send(char c, bool down) {
@@ -71,44 +104,71 @@ void ScriptedInput::send(char c, bool down) {
     }
     KeyInput key;
     if (key_for(c, &key)) {
-        SDL_Event event{};
-        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-        event.key.windowID = SDL_GetWindowID(window);
-        event.key.scancode = key.scancode;
-        event.key.key = key.key;
-        event.key.mod = c == 'f' ? SDL_KMOD_LCTRL : SDL_KMOD_NONE;
-        event.key.down = down;
-        SDL_PushEvent(&event);
+        push_key(window, key.scancode, key.key, c == 'f' ? SDL_KMOD_LCTRL : SDL_KMOD_NONE, down);
+        return;
+    }
+    if (c == '@') {
+        if (down && pad_count > 0) {
+            target = (target + 1) % pad_count;
+            pad = pads[target];
+        }
+        return;
+    }
+    if (!pad) return;
+    AxisInput axis;
+    if (axis_for(c, &axis)) {
+        SDL_SetJoystickVirtualAxis(pad, axis.axis, down ? axis.pressed : axis.rest);
         return;
     }
     int button = gamepad_button_for(c);
-    if (button >= 0 && pad) SDL_SetJoystickVirtualButton(pad, button, down);
+    if (button >= 0) SDL_SetJoystickVirtualButton(pad, button, down);
+}
+
+void ScriptedInput::send_key(char c, bool down) {
+    if (c >= 'a' && c <= 'z') {
+        const int i = c - 'a';
+        push_key(window, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), SDLK_A + i, SDL_KMOD_NONE, down);
+    } else if (c >= '1' && c <= '9') {
+        const int i = c - '1';
+        push_key(window, static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i), SDLK_1 + i, SDL_KMOD_NONE, down);
+    } else if (c == '0') {
+        push_key(window, SDL_SCANCODE_0, SDLK_0, SDL_KMOD_NONE, down);
+    }
 }
 
 ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool given,
                            std::string screenshot_prefix)
     : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
     input.window = window;
-    if (!script_uses_gamepad(script)) return;
-    // A hidden or unfocused window must still get the virtual gamepad's input.
+    const char* wanted = SDL_getenv("QUORVEX_PRESS_GAMEPADS");
+    if (!script_uses_gamepad(script) && !(script_given && wanted)) return;
+    // A hidden or unfocused window must still get the virtual gamepads' input.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.vendor_id = 1;
-    desc.product_id = 1;
-    desc.naxes = 6;
-    desc.nbuttons = 26;
-    desc.name = "Test gamepad";
-    SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
-    if (id != 0) input.pad = SDL_OpenJoystick(id);
+    const int count = virtual_pad_count(wanted);
+    for (int i = 0; i < count; ++i) {
+        char name[32] = "Test gamepad";
+        if (i > 0) std::snprintf(name, sizeof name, "Test gamepad %d", i + 1);
+        SDL_VirtualJoystickDesc desc;
+        SDL_INIT_INTERFACE(&desc);
+        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+        desc.vendor_id = 1;
+        desc.product_id = static_cast<Uint16>(1 + i);
+        desc.naxes = 6;
+        desc.nbuttons = 26;
+        desc.name = name;  // SDL keeps its own copy
+        SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+        SDL_Joystick* joystick = id != 0 ? SDL_OpenJoystick(id) : nullptr;
+        if (joystick) input.pads[input.pad_count++] = joystick;
+    }
+    input.pad = input.pads[0];
 }
 
 ScriptPlayer::~ScriptPlayer() {
-    if (!input.pad) return;
-    const SDL_JoystickID id = SDL_GetJoystickID(input.pad);
-    SDL_CloseJoystick(input.pad);
-    SDL_DetachVirtualJoystick(id);
+    for (int i = 0; i < input.pad_count; ++i) {
+        const SDL_JoystickID id = SDL_GetJoystickID(input.pads[i]);
+        SDL_CloseJoystick(input.pads[i]);
+        SDL_DetachVirtualJoystick(id);
+    }
 }
 
 void ScriptPlayer::before_frame(App& app) {
@@ -119,8 +179,13 @@ void ScriptPlayer::before_frame(App& app) {
     if (frame_counter <= 9 || position >= script.size() || app.busy()) return;
     const int32_t k = (frame_counter - 10) % 8;
     const char c = script[position];
-    if (c == '"') {
+    if (c == '"' && !in_keys) {
         if (k == 0) in_text = !in_text;
+    } else if (c == '\'' && !in_text) {
+        if (k == 0) in_keys = !in_keys;
+    } else if (in_keys) {
+        if (k == 0) input.send_key(c, true);
+        else if (k == 4) input.send_key(c, false);
     } else if (in_text) {
         if (k == 0) {
             char* text = text_buffers[static_cast<unsigned char>(c)];
@@ -134,15 +199,20 @@ void ScriptPlayer::before_frame(App& app) {
         }
     } else if (c >= '0' && c <= '9') {
         if (k == 0) app.page = std::min<int32_t>(c - '0', app.page_count() - 1);
+    } else if (c == '*') {
+        if (k == 7) hold_next = true;
     } else if (k == 0) {
         input.send(c, true);
-    } else if (k == 4) {
+    } else if (k == 4 && !hold_next) {
         input.send(c, false);
     }
-    if (k == 7 && ++position >= script.size()) {
-        script.clear();
-        position = 0;
-        frame_counter = -1;
+    if (k == 7) {
+        if (c != '*') hold_next = false;
+        if (++position >= script.size()) {
+            script.clear();
+            position = 0;
+            frame_counter = -1;
+        }
     }
 }
 

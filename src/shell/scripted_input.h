@@ -14,16 +14,28 @@ namespace zephr {
 
 class App;
 
-// Turns script characters into input events and virtual gamepad buttons.
+constexpr int kMaxVirtualPads = 8;
+
+// Turns script characters into input events and virtual gamepad input.
 struct ScriptedInput {
     SDL_Window* window = nullptr;
-    SDL_Joystick* pad = nullptr;  // the "Test gamepad"; null when the script names no button
+    // The virtual gamepad that gamepad characters go to: the "Test gamepad" until `@` moves
+    // on; null when the script names no gamepad input.
+    SDL_Joystick* pad = nullptr;
+    SDL_Joystick* pads[kMaxVirtualPads] = {};  // every virtual gamepad, in the order attached
+    int pad_count = 0;
+    int target = 0;  // position of `pad` in `pads`
 
     void send(char c, bool down);
+    // A letter or digit as a key press (between apostrophes in the script).
+    void send_key(char c, bool down);
 };
 
-// Whether a script names a gamepad button (and so needs the virtual gamepad).
+// Whether a script names a gamepad input (and so needs the virtual gamepad).
 bool script_uses_gamepad(const std::string& script);
+// How many virtual gamepads a script gets from QUORVEX_PRESS_GAMEPADS's value: a whole
+// number from 1 to kMaxVirtualPads, else 1.
+int virtual_pad_count(const char* value);
 
 class ScriptPlayer {
 public:
@@ -49,6 +61,8 @@ private:
     int32_t screenshot_index = 0;
     size_t position = 0;
     bool in_text = false;
+    bool in_keys = false;    // between apostrophes: letters and digits are key presses
+    bool hold_next = false;  // after `*`: the next character is not released
 };
 
 }  // namespace zephr

@@ -186,10 +186,11 @@ bool list_row(const char* label, bool selected, float width_px) {
     return s.pressed;
 }
 
-bool binding_button(const char* label, bool waiting, float width, ImRect* rect_out) {
+bool binding_button(const char* label, bool waiting, float width, ImRect* rect_out,
+                    const char* id_text) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
-    const ImGuiID id = window->GetID(label);
+    const ImGuiID id = window->GetID(id_text ? id_text : label);
     const ImRect bb = rect_at_cursor(px(width), px(34));
     if (rect_out) *rect_out = bb;
     const ItemState s = item_behaviour(bb, id, !waiting, true);

@@ -24,8 +24,10 @@ bool toggle_switch(const char* id, bool on);
 bool search_field(const char* id, char* buffer, size_t capacity, const char* hint, float width_px);
 bool nav_button(const char* label, bool selected, bool focusable, float width);
 bool list_row(const char* label, bool selected, float width_px);
-// Also hands back its rectangle in pixels.
-bool binding_button(const char* label, bool waiting, float width, ImRect* rect_out);
+// Also hands back its rectangle in pixels. With an `id`, the identity comes from it and the
+// whole label is drawn, so a label that changes (a new key) keeps the focus on the button.
+bool binding_button(const char* label, bool waiting, float width, ImRect* rect_out,
+                    const char* id = nullptr);
 // True when the user picked a choice, after storing it in index.
 bool choice_list(const char* id, const std::vector<std::string>& choices, int32_t& index, float width);
 

@@ -1,0 +1,127 @@
+#include "controls/binding_storage.h"
+
+#include <SDL3/SDL_gamepad.h>
+#include <SDL3/SDL_keyboard.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "profile/game_profile.h"
+#include "settings/ini.h"
+
+namespace zephr {
+namespace {
+
+constexpr size_t kMaxSettingsBytes = 1 << 20;  // settings files hold tens of lines
+
+// The file's first kMaxSettingsBytes; empty when it is missing, unreadable or not a regular
+// file (a FIFO would block the launcher's start).
+std::string read_settings_text(const std::filesystem::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[8192];
+        while (text.size() < kMaxSettingsBytes) {
+            const size_t want = std::min(sizeof buffer, kMaxSettingsBytes - text.size());
+            const ssize_t n = ::read(fd, buffer, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+void section_name(char* out, size_t size, const char* kind, int32_t player) {
+    std::snprintf(out, size, "%s%d", kind, static_cast<int>(player + 1));
+}
+
+}  // namespace
+
+const char* key_text(int32_t scancode) {
+    if (scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return "none";
+    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return name && *name ? name : "none";
+}
+
+const char* pad_text(PadBinding pad) {
+    const char* name = nullptr;
+    if (pad.button >= 0) name = SDL_GetGamepadStringForButton(static_cast<SDL_GamepadButton>(pad.button));
+    else if (pad.axis >= 0) name = SDL_GetGamepadStringForAxis(static_cast<SDL_GamepadAxis>(pad.axis));
+    return name && *name ? name : "none";
+}
+
+bool read_key_text(const char* text, int32_t* key) {
+    if (std::strcmp(text, "none") == 0) {
+        *key = 0;
+        return true;
+    }
+    const SDL_Scancode code = SDL_GetScancodeFromName(text);
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    *key = static_cast<int32_t>(code);
+    return true;
+}
+
+PadBinding read_pad_text(const char* text) {
+    if (std::strcmp(text, "none") == 0) return {};
+    const SDL_GamepadButton button = SDL_GetGamepadButtonFromString(text);
+    if (button >= 0) return {static_cast<int32_t>(button), -1};
+    const SDL_GamepadAxis axis = SDL_GetGamepadAxisFromString(text);
+    if (axis == SDL_GAMEPAD_AXIS_LEFT_TRIGGER || axis == SDL_GAMEPAD_AXIS_RIGHT_TRIGGER)
+        return {-1, static_cast<int32_t>(axis)};
+    return {};
+}
+
+const char* pad_display_name(PadBinding pad) { return pad_text_display_name(pad_text(pad)); }
+
+BindingTable bindings_from_text(std::string_view text, const GameProfile& profile) {
+    BindingTable table = default_bindings(profile);
+    char names[kMaxPlayers][2][24];
+    for (int32_t p = 0; p < kMaxPlayers; ++p) {
+        section_name(names[p][0], sizeof names[p][0], "keyboard", p);
+        section_name(names[p][1], sizeof names[p][1], "gamepad", p);
+    }
+    std::string value_text;
+    for_each_binding_line(text, [&](std::string_view section, std::string_view key,
+                                    std::string_view value) {
+        for (int32_t p = 0; p < used_players(profile); ++p)
+            for (int kind = 0; kind < 2; ++kind) {
+                if (section != names[p][kind]) continue;
+                for (int32_t a = 0; a < used_actions(profile); ++a) {
+                    if (key != profile.buttons[a].key) continue;
+                    value_text.assign(value);  // SDL wants the text zero-terminated
+                    if (kind == 0) read_key_text(value_text.c_str(), &table[p][a].key);
+                    else table[p][a].pad = read_pad_text(value_text.c_str());
+                }
+            }
+    });
+    return table;
+}
+
+BindingTable load_bindings(const std::filesystem::path& settings_file, const GameProfile& profile) {
+    return bindings_from_text(read_settings_text(settings_file), profile);
+}
+
+void store_bindings(const BindingTable& table, const GameProfile& profile, Ini& settings) {
+    char keyboard[24], gamepad[24];
+    for (int32_t p = 0; p < used_players(profile); ++p) {
+        section_name(keyboard, sizeof keyboard, "keyboard", p);
+        section_name(gamepad, sizeof gamepad, "gamepad", p);
+        for (int32_t a = 0; a < used_actions(profile); ++a) {
+            const char* key = profile.buttons[a].key;
+            settings.set(keyboard, key, key_text(table[p][a].key));
+            settings.set(gamepad, key, pad_text(table[p][a].pad));
+        }
+    }
+}
+
+}  // namespace zephr

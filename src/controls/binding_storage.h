@@ -1,0 +1,36 @@
+// The bindings in settings.ini: the texts SDL gives keys and gamepad inputs, reading the four
+// binding sections at start and writing them back through the game settings' Ini. Uses SDL's
+// key and gamepad names, which need neither video nor an initialised SDL.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "controls/bindings.h"
+
+namespace zephr {
+
+class Ini;
+
+// The stored text of a key: SDL's name for the scancode, "none" for 0 or a nameless one.
+const char* key_text(int32_t scancode);
+// The stored text of a gamepad input: SDL's button or axis name, "none" for no input.
+const char* pad_text(PadBinding pad);
+// A stored keyboard text: "none" gives 0; a name SDL does not know gives false (keep the key).
+bool read_key_text(const char* text, int32_t* key);
+// A stored gamepad text: a button, a trigger axis (4 or 5), or no input for anything else.
+PadBinding read_pad_text(const char* text);
+// What the Controllers page shows for a gamepad input ("Not set" for none).
+const char* pad_display_name(PadBinding pad);
+
+// The defaults with the binding sections of a settings file's text laid over them; the last
+// of a repeated key wins.
+BindingTable bindings_from_text(std::string_view text, const GameProfile& profile);
+// The same from the file; a missing, unreadable or non-regular file gives the defaults. Reads
+// at most the first megabyte.
+BindingTable load_bindings(const std::filesystem::path& settings_file, const GameProfile& profile);
+// Sets all used entries into keyboard1, gamepad1, keyboard2, … of `settings`; does not save.
+void store_bindings(const BindingTable& table, const GameProfile& profile, Ini& settings);
+
+}  // namespace zephr

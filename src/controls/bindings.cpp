@@ -1,0 +1,130 @@
+#include "controls/bindings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "profile/game_profile.h"
+
+namespace zephr {
+namespace {
+
+bool in_range(const GameProfile& profile, int32_t player, int32_t action) {
+    return player >= 0 && player < used_players(profile) && action >= 0 &&
+           action < used_actions(profile);
+}
+
+std::string_view trim(std::string_view s) {
+    constexpr std::string_view space = " \t\r";
+    const size_t first = s.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+struct DisplayName {
+    const char* stored;
+    const char* shown;
+};
+
+constexpr DisplayName kDisplayNames[] = {
+    {"a", "A / Cross (bottom)"},
+    {"b", "B / Circle (right)"},
+    {"x", "X / Square (left)"},
+    {"y", "Y / Triangle (top)"},
+    {"leftshoulder", "Left shoulder"},
+    {"rightshoulder", "Right shoulder"},
+    {"lefttrigger", "Left trigger"},
+    {"righttrigger", "Right trigger"},
+    {"dpup", "D-pad up"},
+    {"dpdown", "D-pad down"},
+    {"dpleft", "D-pad left"},
+    {"dpright", "D-pad right"},
+    {"start", "Start"},
+    {"back", "Back / Select"},
+    {"guide", "Guide"},
+    {"leftstick", "Left stick click"},
+    {"rightstick", "Right stick click"},
+    {"none", "Not set"},
+};
+
+}  // namespace
+
+int32_t used_players(const GameProfile& profile) {
+    return std::clamp<int32_t>(profile.player_count, 0, kMaxPlayers);
+}
+
+int32_t used_actions(const GameProfile& profile) {
+    return profile.buttons ? std::clamp<int32_t>(profile.button_count, 0, kMaxActions) : 0;
+}
+
+BindingTable default_bindings(const GameProfile& profile) {
+    BindingTable table{};
+    for (int32_t p = 0; p < used_players(profile); ++p)
+        for (int32_t a = 0; a < used_actions(profile); ++a) {
+            const ProfileButton& b = profile.buttons[a];
+            table[p][a] = {b.default_keys[p], {b.default_pads[p][0], b.default_pads[p][1]}};
+        }
+    return table;
+}
+
+void assign_key(BindingTable& table, const GameProfile& profile, int32_t player, int32_t action,
+                int32_t key) {
+    if (!in_range(profile, player, action)) return;
+    const int32_t old = table[player][action].key;
+    if (key != 0) {
+        for (int32_t q = 0; q < used_players(profile); ++q)
+            for (int32_t b = 0; b < used_actions(profile); ++b) {
+                if ((q == player && b == action) || table[q][b].key != key) continue;
+                table[q][b].key = q == player ? old : 0;
+            }
+    }
+    table[player][action].key = key;
+}
+
+void assign_pad(BindingTable& table, const GameProfile& profile, int32_t player, int32_t action,
+                PadBinding pad) {
+    if (!in_range(profile, player, action)) return;
+    const PadBinding old = table[player][action].pad;
+    if (!pad.empty()) {
+        for (int32_t b = 0; b < used_actions(profile); ++b)
+            if (b != action && table[player][b].pad == pad) table[player][b].pad = old;
+    }
+    table[player][action].pad = pad;
+}
+
+void reset_player(BindingTable& table, const GameProfile& profile, int32_t player) {
+    if (player < 0 || player >= used_players(profile)) return;
+    const BindingTable defaults = default_bindings(profile);
+    for (int32_t a = 0; a < used_actions(profile); ++a) table[player][a] = defaults[player][a];
+    for (int32_t q = 0; q < used_players(profile); ++q) {
+        if (q == player) continue;
+        for (int32_t a = 0; a < used_actions(profile); ++a)
+            for (int32_t b = 0; b < used_actions(profile); ++b)
+                if (table[q][b].key != 0 && table[q][b].key == table[player][a].key) table[q][b].key = 0;
+    }
+}
+
+const char* pad_text_display_name(const char* stored) {
+    for (const DisplayName& d : kDisplayNames)
+        if (std::strcmp(d.stored, stored) == 0) return d.shown;
+    return stored;
+}
+
+void for_each_binding_line(std::string_view text, const BindingLineFn& entry) {
+    std::string_view section;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::string_view line = trim(raw);
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            section = line.substr(1, line.find(']') - 1);  // to the end when there is no "]"
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        entry(section, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+    }
+}
+
+}  // namespace zephr

@@ -1,0 +1,36 @@
+// What a key or gamepad press does while a binding waits for one, apart from SDL's events,
+// so the rules can be tested alone. Scancodes, buttons and axes use SDL's numbering.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/bindings.h"
+
+namespace zephr {
+
+enum class CaptureInputKind { KeyDown, PadButtonDown, PadAxisMotion, Other };
+
+struct CaptureInput {
+    CaptureInputKind kind = CaptureInputKind::Other;
+    bool repeat = false;    // a key held down
+    int32_t scancode = 0;   // KeyDown
+    int32_t button = -1;    // PadButtonDown
+    int32_t axis = -1;      // PadAxisMotion
+    int32_t value = 0;      // PadAxisMotion
+};
+
+enum class CaptureChange { None, SetKey, SetPad };
+
+struct CaptureOutcome {
+    bool taken = false;            // the event goes no further
+    CaptureChange change = CaptureChange::None;
+    int32_t key = 0;               // SetKey: the new key (0 clears)
+    PadBinding pad;                // SetPad: the new input (none clears)
+    bool stop_waiting = false;
+    bool pad_capture_ended = false;  // keep the navigation off until the gamepad is let go
+};
+
+// `wants_pad`: the waiting binding is a gamepad input (else a keyboard key).
+CaptureOutcome capture_rule(const CaptureInput& input, bool wants_pad);
+
+}  // namespace zephr

@@ -1,0 +1,130 @@
+// The binding sections of settings.ini: what each text reads as, the names written back, and
+// that writing keeps every other line of the file.
+#include <gtest/gtest.h>
+
+#include "controls/binding_storage.h"
+#include "profile/game_profile.h"
+#include "settings/ini.h"
+#include "unit/test_files.h"
+
+namespace {
+
+using zephr::BindingTable;
+using zephr::PadBinding;
+
+const zephr::GameProfile& profile() { return zephr::game_profile(); }
+
+enum Action { kUp, kDown, kLeft, kRight, kLp, kMp, kHp, kLk, kMk, kHk, kStart, kCoin };
+
+TEST(BindingStorage, NoFileGivesTheDefaults) {
+    TempFolder folder;
+    EXPECT_EQ(zephr::load_bindings(folder.path / "settings.ini", profile()),
+              zephr::default_bindings(profile()));
+    EXPECT_EQ(zephr::load_bindings(folder.path, profile()), zephr::default_bindings(profile()))
+        << "a folder is no settings file";
+}
+
+TEST(BindingStorage, EachTextReadsAsTheStorageRulesSay) {
+    const BindingTable d = zephr::default_bindings(profile());
+    const struct Case {
+        const char* text;
+        int player, action;
+        zephr::ControlBinding expected;
+    } cases[] = {
+        {"[gamepad1]\nhk=righttrigger\n", 0, kHk, {6, {-1, 5}}},
+        {"[gamepad1]\nhk=lefttrigger\n", 0, kHk, {6, {-1, 4}}},
+        {"[gamepad1]\nlp=leftx\n", 0, kLp, {4, {}}},
+        {"[gamepad1]\nlp=none\n", 0, kLp, {4, {}}},
+        {"[gamepad1]\nlp=whatever\n", 0, kLp, {4, {}}},
+        {"[gamepad1]\nlp=\n", 0, kLp, {4, {}}},
+        {"[gamepad2]\nlp = rightshoulder\n", 1, kLp, {0, {10, -1}}},
+        {"[keyboard1]\nup=none\n", 0, kUp, {0, {11, -1}}},
+        {"[keyboard1]\nup=Frobnicate\n", 0, kUp, {82, {11, -1}}},
+        {"[keyboard1]\nup=\n", 0, kUp, {82, {11, -1}}},
+        {"[keyboard2]\nstart=Left Ctrl\r\n", 1, kStart, {224, {6, -1}}},
+        {"[keyboard2]\ncoin=Keypad 1\n", 1, kCoin, {89, {4, -1}}},
+        {"[keyboard1]\nlp=Q\nlp=W\n", 0, kLp, {26, {2, -1}}},                      // the last wins
+        {"[keyboard1]\nlp=Q\n[gamepad1]\n[keyboard1]\nlp=E\n", 0, kLp, {8, {2, -1}}},  // so do blocks
+        {"lp=Q\n[keyboard3]\nlp=Q\n[Keyboard1]\nlp=Q\n", 0, kLp, {4, {2, -1}}},
+        {"[keyboard1\nlp=Q\n", 0, kLp, {20, {2, -1}}},  // a header without "]" runs to the line's end
+    };
+    for (const Case& c : cases) {
+        const BindingTable t = zephr::bindings_from_text(c.text, profile());
+        for (int p = 0; p < zephr::kMaxPlayers; ++p)
+            for (int a = 0; a < zephr::kMaxActions; ++a) {
+                const zephr::ControlBinding want =
+                    p == c.player && a == c.action ? c.expected : d[p][a];
+                EXPECT_EQ(t[p][a].key, want.key) << c.text << "player " << p + 1 << " action " << a;
+                EXPECT_EQ(t[p][a].pad, want.pad) << c.text << "player " << p + 1 << " action " << a;
+            }
+    }
+}
+
+TEST(BindingStorage, NamesWrittenAreSdlsAndNoneForNothing) {
+    EXPECT_STREQ(zephr::key_text(4), "A");
+    EXPECT_STREQ(zephr::key_text(224), "Left Ctrl");
+    EXPECT_STREQ(zephr::key_text(0), "none");
+    EXPECT_STREQ(zephr::key_text(-3), "none");
+    EXPECT_STREQ(zephr::key_text(100000), "none");
+    EXPECT_STREQ(zephr::pad_text({2, -1}), "x");
+    EXPECT_STREQ(zephr::pad_text({-1, 5}), "righttrigger");
+    EXPECT_STREQ(zephr::pad_text({}), "none");
+    EXPECT_STREQ(zephr::pad_text({999, -1}), "none");
+    EXPECT_STREQ(zephr::pad_display_name({11, -1}), "D-pad up");
+    EXPECT_STREQ(zephr::pad_display_name({-1, 4}), "Left trigger");
+    EXPECT_STREQ(zephr::pad_display_name({}), "Not set");
+}
+
+TEST(BindingStorage, WritingFillsAllFourSectionsAndKeepsEveryOtherLine) {
+    const std::string before =
+        "# written by hand\n"
+        "[features]\n"
+        "preset=custom\n"
+        "\n"
+        "[keyboard1]\n"
+        ";  lp = B   (an old idea)\n"
+        "lp = Z   \n"
+        "extra=kept\n"
+        "\n"
+        "[video]\n"
+        "scanlines=1\n";
+    zephr::Ini ini("settings.ini");
+    ini.load_text(before);
+    BindingTable t = zephr::bindings_from_text(before, profile());
+    zephr::assign_key(t, profile(), 1, kHk, 224);
+    zephr::assign_pad(t, profile(), 0, kLp, {-1, 5});
+    zephr::store_bindings(t, profile(), ini);
+
+    // Every line that is not a binding line stands as it was, in the same order.
+    size_t at = 0;
+    for (const char* kept : {"# written by hand", "[features]", "preset=custom", "[keyboard1]",
+                             ";  lp = B   (an old idea)", "extra=kept", "[video]", "scanlines=1"}) {
+        auto found = std::find(ini.lines.begin() + at, ini.lines.end(), kept);
+        ASSERT_NE(found, ini.lines.end()) << kept;
+        at = found - ini.lines.begin();
+    }
+    // Twelve keys in each of the four sections, and the file reads back as the table.
+    for (const char* section : {"keyboard1", "gamepad1", "keyboard2", "gamepad2"})
+        for (int a = 0; a < 12; ++a)
+            EXPECT_FALSE(ini.get(section, profile().buttons[a].key).empty()) << section << " " << a;
+    EXPECT_EQ(ini.get("keyboard1", "lp"), "Z");
+    EXPECT_EQ(ini.get("keyboard2", "hk"), "Left Ctrl");
+    EXPECT_EQ(ini.get("keyboard2", "up"), "none");
+    EXPECT_EQ(ini.get("gamepad1", "lp"), "righttrigger");
+    EXPECT_EQ(ini.get("gamepad1", "hk"), "x");  // swapped
+    EXPECT_EQ(ini.get("gamepad2", "hk"), "righttrigger");
+    EXPECT_EQ(zephr::bindings_from_text(ini.text(), profile()), t);
+}
+
+TEST(BindingStorage, ReadingStopsAtAMegabyte) {
+    TempFolder folder;
+    std::string text = "[keyboard1]\nlp=Q\n";
+    text += std::string(1 << 20, '#');
+    text += "\n[keyboard1]\nmp=W\n";
+    write_bytes(folder.path / "settings.ini", text);
+    const BindingTable t = zephr::load_bindings(folder.path / "settings.ini", profile());
+    EXPECT_EQ(t[0][kLp].key, 20);
+    EXPECT_EQ(t[0][kMp].key, 22) << "lines past the first megabyte are not read";
+}
+
+}  // namespace
