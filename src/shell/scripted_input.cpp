@@ -4,6 +4,7 @@
 #include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_stdinc.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -140,6 +141,10 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
                            std::string screenshot_prefix)
     : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
     input.window = window;
+    // A scripted press is a tap held for four frames; the interface library repeats held keys
+    // after a time in seconds, which slow frames on a loaded machine can reach, turning one
+    // tap into two moves. Scripts have no held keys to repeat.
+    if (script_given && !script.empty()) ImGui::GetIO().KeyRepeatDelay = 1e6f;
     const char* wanted = SDL_getenv("QUORVEX_PRESS_GAMEPADS");
     if (!script_uses_gamepad(script) && !(script_given && wanted)) return;
     // A hidden or unfocused window must still get the virtual gamepads' input.

@@ -1,0 +1,186 @@
+// The Controllers page as a person meets it: the real launcher under Xvfb, driven by --press
+// with the keyboard and virtual gamepads, judged by the settings.ini it writes and by its
+// screenshots. Scripts reach a binding the way a person would: "2" opens the page, "rr"
+// enters it on its first button, and each "d" moves one row down.
+#include <fstream>
+#include <sstream>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Image;
+using harness::LauncherTest;
+
+constexpr uint32_t kCard = 0xf5f5f7ff;  // light theme
+
+// The value of `key` in `section` of an INI text, "" when there is none.
+std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
+        else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// The vertical runs of card colour down a column inside the cards' left margin.
+struct Span {
+    int top, bottom;
+};
+std::vector<Span> cards(const Image& img) {
+    std::vector<Span> found;
+    int top = -1;
+    for (int y = 120; y < img.height; ++y) {
+        const bool card = img.pixel(275, y) == kCard;
+        if (card && top < 0) top = y;
+        if (!card && top >= 0) {
+            if (y - top > 20) found.push_back({top, y});
+            top = -1;
+        }
+    }
+    return found;
+}
+
+bool dark(uint32_t p) {
+    return (p >> 24) < 0x60 && ((p >> 16) & 0xff) < 0x60 && ((p >> 8) & 0xff) < 0x60;
+}
+
+// How far right the second line of a card's first row reaches, in pixels from the text's start.
+int second_line_extent(const Image& img, const Span& card) {
+    int right = 0;
+    for (int y = card.top + 28; y < card.top + 52; ++y)
+        for (int x = 282; x < 900; ++x)
+            if ((img.pixel(x, y) >> 24) < 0xc0) right = std::max(right, x - 282);
+    return right;
+}
+
+class ControllersWindow : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n";
+    }
+    // Plays the script with `pads` virtual gamepads (0: none) and captures the end state.
+    Image run(const std::string& script, int pads, const char* size = "980x1160") {
+        std::map<std::string, std::string> env;
+        if (pads > 0) env["QUORVEX_PRESS_GAMEPADS"] = std::to_string(pads);
+        const fs::path prefix = dir / ("shot" + std::to_string(++runs));
+        harness::Outcome r = launch({"--size", size, "--press", script, "--screenshot", prefix.string()}, env);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return harness::load_png(prefix.string() + ".png");
+    }
+    std::string settings() { return read_file(home() / "settings.ini"); }
+    std::string value(const std::string& section, const std::string& key) {
+        return value_of(settings(), section, key);
+    }
+    int runs = 0;
+};
+
+TEST_F(ControllersWindow, AKeyGoesToTheWaitingBindingAndSwapsWithItsOwnerKeepingTheFile) {
+    const std::string before =
+        "# my own notes\n[features]\npreset=pure\n\n[keyboard1]\nlp=Q\nhk=A\n\n[video]\nscanlines=1\n";
+    std::ofstream(home() / "settings.ini") << before;
+    // Player 1, then down to Light punch's key (Up, Down, Left, Right, Light punch); Return; A.
+    Image img = run("2rrddddde'a'", 0);
+    EXPECT_EQ(value("keyboard1", "lp"), "A");
+    EXPECT_EQ(value("keyboard1", "hk"), "Q");
+    const std::string after = settings();
+    for (const char* kept : {"# my own notes\n[features]\npreset=pure\n", "[video]\nscanlines=1\n"})
+        EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
+    const char* keys[] = {"up", "down", "left", "right", "lp", "mp", "hp", "lk", "mk", "hk", "start", "coin"};
+    for (const char* section : {"keyboard1", "gamepad1", "keyboard2", "gamepad2"})
+        for (const char* key : keys) EXPECT_NE(value_of(after, section, key), "") << section << " " << key;
+    EXPECT_EQ(value("keyboard2", "lp"), "none");
+    EXPECT_EQ(value("gamepad2", "hk"), "righttrigger");
+
+    // No gamepad: one short row says so, and the next card is the long bindings card, no test.
+    const std::vector<Span> c = cards(img);
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_LT(c[0].bottom - c[0].top, 60);
+    EXPECT_GT(c[1].bottom - c[1].top, 400);
+}
+
+TEST_F(ControllersWindow, NothingIsWrittenBeforeTheFirstChange) {
+    run("2rrddddddex", 1);  // Light punch's gamepad input waits, and Escape leaves it
+    EXPECT_EQ(settings().find("keyboard1"), std::string::npos) << settings();
+    EXPECT_EQ(settings().find("gamepad1"), std::string::npos) << settings();
+}
+
+TEST_F(ControllersWindow, AGamepadWaitTakesButtonsAndTriggersAndBackspaceButNotSticksOrKeys) {
+    // With a gamepad the page starts on its Test button, at the right: six downs reach Light
+    // punch's gamepad input.
+    run("2rrdddddd"
+        "e<"         // Light punch: Backspace leaves it with nothing
+        "de'q'ST"    // Medium punch: a key and a stick leave it waiting; the right trigger binds
+        "dex"        // Hard punch: Escape leaves it as it was
+        "deB",       // Light kick: the east button, which Medium kick had
+        1);
+    EXPECT_EQ(value("gamepad1", "lp"), "none");
+    EXPECT_EQ(value("gamepad1", "mp"), "righttrigger");
+    EXPECT_EQ(value("gamepad1", "hk"), "y") << "the trigger's owner gets the old input";
+    EXPECT_EQ(value("gamepad1", "hp"), "rightshoulder");
+    EXPECT_EQ(value("gamepad1", "lk"), "b");
+    EXPECT_EQ(value("gamepad1", "mk"), "a");
+    EXPECT_EQ(value("keyboard1", "mp"), "S") << "a key does not answer a gamepad wait";
+    EXPECT_EQ(value("gamepad2", "lk"), "a") << "player 2's gamepad is its own";
+}
+
+TEST_F(ControllersWindow, AButtonEndsAKeyWaitAndHoldsTheFocusUntilItIsLetGo) {
+    // Light punch's key (left of its gamepad input) waits; the d-pad's Down ends the wait and stays held; Return does
+    // nothing while it is held; once it is let go, Return and Q bind the same key: the focus
+    // never moved down.
+    run("2rrddddddle*DeDe'q'", 1);
+    EXPECT_EQ(value("keyboard1", "lp"), "Q");
+    EXPECT_EQ(value("keyboard1", "mp"), "S");
+    EXPECT_EQ(value("gamepad1", "lp"), "x");
+    EXPECT_EQ(value("gamepad1", "up"), "dpup");
+}
+
+TEST_F(ControllersWindow, PlayerTwoTakesAKeyAndTheUsualLayoutGivesItBack) {
+    // Player 2 takes A for Light punch; player 1 loses it.
+    run("2rrre" "ddddde'a'", 0);
+    EXPECT_EQ(value("keyboard2", "lp"), "A");
+    EXPECT_EQ(value("keyboard1", "lp"), "none");
+    EXPECT_EQ(value("keyboard1", "mp"), "S");
+    // Player 1, then "Back to the usual layout": A comes back from player 2.
+    run("2rre" "rre", 0);
+    EXPECT_EQ(value("keyboard1", "lp"), "A");
+    EXPECT_EQ(value("keyboard2", "lp"), "none");
+}
+
+TEST_F(ControllersWindow, FiveGamepadsShowFourRowsAndTheTestFollowsTheTestedOne) {
+    // Row 3's Test, then the south button held on the first gamepad: not the tested one.
+    Image first = run("2rrdde*A", 5, "980x700");
+    // The same with the button held on the third gamepad.
+    Image third = run("2rrdde@@*A", 5, "980x700");
+    Image four = run("2", 4, "980x700");
+
+    const std::vector<Span> a = cards(first), b = cards(third), f = cards(four);
+    ASSERT_GE(a.size(), 2u);
+    ASSERT_GE(b.size(), 2u);
+    ASSERT_GE(f.size(), 1u);
+    EXPECT_EQ(a[0].bottom - a[0].top, f[0].bottom - f[0].top) << "five gamepads list four rows";
+    EXPECT_GT(f[0].bottom - f[0].top, 200);
+
+    // "Testing" (the dark primary fill) sits in the third of the four rows.
+    int fill_top = -1, fill_bottom = -1;
+    for (int y = a[0].top; y < a[0].bottom; ++y)
+        if (dark(first.pixel(830, y))) {
+            if (fill_top < 0) fill_top = y;
+            fill_bottom = y;
+        }
+    ASSERT_GE(fill_top, 0);
+    const int row = ((fill_top + fill_bottom) / 2 - a[0].top) * 4 / (a[0].bottom - a[0].top);
+    EXPECT_EQ(row, 2);
+
+    // "(press any button)" while the untested gamepad's button is held; "a" for the tested one.
+    EXPECT_GT(second_line_extent(first, a[1]), 80);
+    const int held = second_line_extent(third, b[1]);
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, 20);
+}
+
+}  // namespace
