@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: every page in the light and the dark theme, with the reference
-# ROM set chosen, in an X server of its own. The dark theme comes the way a desktop gives it,
-# from a stand-in settings portal on a private session bus.
+# ROM set chosen and, on the Controllers page, the script's virtual gamepad, in an X server of
+# its own. The dark theme comes the way a desktop gives it, from a stand-in settings portal on
+# a private session bus.
 # Usage: tools/docs_pictures.sh [BUILD_DIR]
 set -euo pipefail
 BUILD=${1:-build}
@@ -27,8 +28,13 @@ for theme in light dark; do
     dbus-run-session -- sh -c "/usr/bin/python3 '$PWD/tests/window/portal_stand_in.py' $scheme & \
       gdbus wait --session --timeout 10 org.freedesktop.portal.Desktop && \
       '$BIN/quorvex-launcher' --screenshot '$WORK/$theme-'"
+  # The Controllers page again, with the script's virtual gamepad connected.
+  DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$home" QUORVEX_PRESS_GAMEPADS=1 \
+    dbus-run-session -- sh -c "/usr/bin/python3 '$PWD/tests/window/portal_stand_in.py' $scheme & \
+      gdbus wait --session --timeout 10 org.freedesktop.portal.Desktop && \
+      '$BIN/quorvex-launcher' --press 2 --screenshot '$WORK/$theme-controllers'"
   cp "$WORK/$theme-0.png" "$OUT/game-$theme.png"
   cp "$WORK/$theme-1.png" "$OUT/features-$theme.png"
-  cp "$WORK/$theme-2.png" "$OUT/controllers-$theme.png"
+  cp "$WORK/$theme-controllers.png" "$OUT/controllers-$theme.png"
 done
 echo "pictures in $OUT"
