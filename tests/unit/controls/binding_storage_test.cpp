@@ -116,6 +116,31 @@ TEST(BindingStorage, WritingFillsAllFourSectionsAndKeepsEveryOtherLine) {
     EXPECT_EQ(zephr::bindings_from_text(ini.text(), profile()), t);
 }
 
+// Every key SDL names, written into settings.ini and read back, is the same key: names such
+// as "=" or "Keypad =" survive the "key=value" line. SDL gives a few keys the name of another
+// (the second Return is "Return"); those read back as the key that owns the name.
+TEST(BindingStorage, EveryNamedKeyAndGamepadInputReadsBackAsItself) {
+    int named = 0;
+    for (int32_t code = 1; code < 512; ++code) {
+        if (std::string(zephr::key_text(code)) == "none") continue;
+        ++named;
+        BindingTable t = zephr::default_bindings(profile());
+        zephr::assign_key(t, profile(), 0, kLp, code);
+        zephr::Ini ini("settings.ini");
+        zephr::store_bindings(t, profile(), ini);
+        const BindingTable back = zephr::bindings_from_text(ini.text(), profile());
+        if (back[0][kLp].key != code) {
+            EXPECT_STREQ(zephr::key_text(back[0][kLp].key), zephr::key_text(code));
+            EXPECT_LT(back[0][kLp].key, code) << zephr::key_text(code);
+        }
+    }
+    EXPECT_GT(named, 200);
+    for (PadBinding pad : {PadBinding{-1, 4}, PadBinding{-1, 5}})
+        EXPECT_EQ(zephr::read_pad_text(zephr::pad_text(pad)), pad);
+    for (int32_t button = 0; button < 26; ++button)
+        EXPECT_EQ(zephr::read_pad_text(zephr::pad_text({button, -1})), (PadBinding{button, -1}));
+}
+
 TEST(BindingStorage, ReadingStopsAtAMegabyte) {
     TempFolder folder;
     std::string text = "[keyboard1]\nlp=Q\n";
