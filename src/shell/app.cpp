@@ -105,6 +105,9 @@ bool App::handle_event(const SDL_Event& event) {
         return false;
     case SDL_EVENT_DROP_FILE: {
         if (!event.drop.data) return true;
+        // The drop leaves the Controllers page; a binding left waiting would take the next
+        // key unseen.
+        waiting_action = -1;
         const auto& pages = profile->extra_pages;
         int32_t taker = -1;
         if (page < static_cast<int32_t>(pages.size()) && pages[page].on_drop) taker = page;

@@ -64,8 +64,8 @@ protected:
         std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n";
     }
     // Plays the script with `pads` virtual gamepads (0: none) and captures the end state.
-    Image run(const std::string& script, int pads, const char* size = "980x1160") {
-        std::map<std::string, std::string> env;
+    Image run(const std::string& script, int pads, const char* size = "980x1160",
+              std::map<std::string, std::string> env = {}) {
         if (pads > 0) env["QUORVEX_PRESS_GAMEPADS"] = std::to_string(pads);
         const fs::path prefix = dir / ("shot" + std::to_string(++runs));
         harness::Outcome r = launch({"--size", size, "--press", script, "--screenshot", prefix.string()}, env);
@@ -107,6 +107,13 @@ TEST_F(ControllersWindow, NothingIsWrittenBeforeTheFirstChange) {
     run("2rrddddddex", 1);  // Light punch's gamepad input waits, and Escape leaves it
     EXPECT_EQ(settings().find("keyboard1"), std::string::npos) << settings();
     EXPECT_EQ(settings().find("gamepad1"), std::string::npos) << settings();
+}
+
+TEST_F(ControllersWindow, ADropEndsTheWaitSoTheNextKeyBindsNothing) {
+    // Light punch's key waits; a file dropped on the window opens the Game page; Q follows.
+    std::ofstream(dir / "notes.txt") << "not a ROM set\n";
+    run("2rrddddde" "p" "'q'", 0, "980x700", {{"QUORVEX_PRESS_DROP", (dir / "notes.txt").string()}});
+    EXPECT_EQ(settings().find("keyboard1"), std::string::npos) << settings();
 }
 
 TEST_F(ControllersWindow, AGamepadWaitTakesButtonsAndTriggersAndBackspaceButNotSticksOrKeys) {
