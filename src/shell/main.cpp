@@ -77,14 +77,16 @@ int run_window(const zephr::CommandLine& cl) {
     ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
     apply_system_theme(SDL_GetWindowDisplayScale(window));
 
+    // Owns the virtual gamepads, which must be closed before SDL shuts down. Made before the
+    // window shows, so a script's gamepad is connected at start as a real one would be, however
+    // long the start takes.
+    auto script = std::make_unique<zephr::ScriptPlayer>(window, cl.press_script, cl.script_given,
+                                                        cl.screenshot_prefix);
     auto app = std::make_unique<zephr::App>(window);
     if (cl.screenshot_prefix.empty()) {
         SDL_ShowWindow(window);
         app->window_shown();
     }
-    // Owns the virtual gamepad, which must be closed before SDL shuts down.
-    auto script = std::make_unique<zephr::ScriptPlayer>(window, cl.press_script, cl.script_given,
-                                                        cl.screenshot_prefix);
     Uint64 last_present = SDL_GetTicksNS();
 
     bool keep_running = true;
