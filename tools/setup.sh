@@ -38,6 +38,7 @@ PACKAGES=(
   # window tests: a real X server with software OpenGL, a private session bus and a stand-in
   # settings portal
   xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
+  desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
