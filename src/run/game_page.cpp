@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "desktop/steam.h"
+#include "desktop/steam_run.h"
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
@@ -170,12 +171,15 @@ void draw_steam_card(App& app, float w, bool play_enabled) {
     section_heading("STEAM");
     Card card;
     card_open(card, w);
-    const char* second = !app.steam_message.empty()
+    const bool working = app.steam_run.working();
+    const char* second = working ? "Adding to Steam\xE2\x80\xA6"
+                         : !app.steam_message.empty()
                              ? app.steam_message.c_str()
                              : "Adds \"Quorvex\" (straight into the game) and \"Quorvex Launcher\" "
                                "to your Steam library, to play from Game Mode.";
     Row row = row_begin(w, "Play from Steam", second, px(150), px(36));
-    if (button("Add to Steam", kButtonSecondary, play_enabled, 150, 36)) add_to_steam(app.steam_message);
+    if (button("Add to Steam", kButtonSecondary, play_enabled && !working, 150, 36))
+        app.steam_run.start(SteamOptions{steam_time_limit_ms()});
     row_end(row);
     card_close(card);
 }
@@ -213,9 +217,7 @@ void draw_game_page(App& app, float w) {
     hand_focus_to_play(app, play_enabled);
     draw_message_line(app, w, program_found, running);
 
-    // Searching PATH once per process is enough: a Steam installed later shows after a restart.
-    static const bool steam = steam_available();
-    if (steam) draw_steam_card(app, w, play_enabled);
+    if (steam_available()) draw_steam_card(app, w, play_enabled);
 }
 
 }  // namespace zephr

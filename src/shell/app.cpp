@@ -89,7 +89,7 @@ PageContext App::context(float content_width) {
 bool App::busy() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
-    return checking || game_process.running();
+    return checking || game_process.running() || steam_run.working();
 }
 
 void App::window_shown() {
@@ -134,6 +134,7 @@ void App::draw_frame() {
         handed_in.swap(pending_path);
     }
     if (!handed_in.empty()) use_game_file(handed_in);
+    steam_run.take_message(steam_message);
     const bool running_now = game_process.running();
     if (was_running && !running_now) {
         game_settings.load();  // the game may have changed it

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/bindings.h"
+#include "desktop/steam_run.h"
 #include "features/feature_list.h"
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
@@ -81,6 +82,7 @@ public:
     bool was_running = false;
     std::string start_error;
     std::string steam_message;
+    SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
     int32_t tested_pad = 0;
     BindingTable bindings{};
     int32_t binding_player = 0;

@@ -1,0 +1,242 @@
+// The Game page's STEAM card as a person meets it: the real launcher under Xvfb, with a
+// stand-in `steam` of the test's on PATH (a shell script that records its arguments), a
+// home folder of the test's, the reference ROM set and the stand-in game program beside
+// the launcher (so "Add to Steam" is enabled). Judged by screenshots, the window as the X
+// server shows it, the frame probe's log and the entries written.
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Image;
+using harness::LauncherTest;
+using Clock = std::chrono::steady_clock;
+
+// Light theme at scale 1.
+constexpr uint32_t kCard = 0xf5f5f7ff;
+constexpr int kWidth = 980, kHeight = 860;  // tall enough to show the whole Game page
+constexpr int kCardMargin = 275;            // inside the cards' left margin, clear of text
+constexpr int kTextLeft = 282, kTextRight = 744;  // the row's text column (content 672 wide)
+
+// The last card of the page, found down the column left of the text; the STEAM card when
+// there is one (it comes after Play, below every other card).
+struct CardSpan {
+    int top = -1, bottom = -1;
+};
+
+std::vector<CardSpan> cards(const Image& img) {
+    std::vector<CardSpan> found;
+    CardSpan current;
+    for (int y = 100; y < img.height; ++y) {
+        const bool card = img.pixel(kCardMargin, y) == kCard;
+        if (card && current.top < 0) current.top = y;
+        if (!card && current.top >= 0) {
+            current.bottom = y;
+            found.push_back(current);
+            current = CardSpan();
+        }
+    }
+    return found;
+}
+
+// The text lines of a card: runs of rows in the text column holding ink (pixels clearly
+// darker than the card).
+std::vector<CardSpan> text_lines(const Image& img, const CardSpan& card) {
+    std::vector<CardSpan> lines;
+    CardSpan current;
+    for (int y = card.top; y < card.bottom; ++y) {
+        bool ink = false;
+        for (int x = kTextLeft; x < kTextRight && !ink; ++x) ink = (img.pixel(x, y) >> 24) < 0xc0;
+        if (ink && current.top < 0) current.top = y;
+        if (!ink && current.top >= 0) {
+            current.bottom = y;
+            lines.push_back(current);
+            current = CardSpan();
+        }
+    }
+    return lines;
+}
+
+// What the STEAM card shows: whether it is there, and its description's pixels and lines
+// (the lines under "Play from Steam").
+struct SteamCard {
+    bool shown = false;
+    int description_lines = 0;
+    std::vector<uint32_t> description;  // the text column from the second line down
+};
+
+SteamCard read_steam_card(const Image& img) {
+    SteamCard card;
+    const std::vector<CardSpan> all = cards(img);
+    // ROM SET, DISPLAY and SOUND come first; a fourth card is STEAM.
+    if (all.size() < 4) return card;
+    card.shown = true;
+    const std::vector<CardSpan> lines = text_lines(img, all.back());
+    if (lines.empty()) return card;
+    card.description_lines = static_cast<int>(lines.size()) - 1;
+    for (int y = lines.front().bottom; y < all.back().bottom; ++y)
+        for (int x = kTextLeft; x < kTextRight; ++x) card.description.push_back(img.pixel(x, y));
+    return card;
+}
+
+class SteamCardWindow : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        // Named at length: the refusal names the launcher's file, which then takes it onto a
+        // third line.
+        launcher = dir / "l" / "quorvex-launcher-named-at-length-so-a-refusal-takes-three-lines";
+        fs::rename(launcher_copy(dir / "l"), launcher);
+        fs::copy_file(harness::bin_dir() / "quorvex_app", dir / "l" / "quorvex_app");
+        const std::string cmd = (harness::bin_dir() / "make_rom_set").string() + " '" + (dir / "l" / "rom").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        fs::create_directories(bin());
+        fs::create_directories(user_home());
+    }
+
+    fs::path bin() const { return dir / "bin"; }
+    fs::path user_home() const { return dir / "user"; }
+    fs::path applications() const { return user_home() / ".local" / "share" / "applications"; }
+    fs::path calls() const { return dir / "steam.calls"; }
+
+    // `steam` in bin/, recording "argument count, then each argument" per call, then `body`.
+    void steam_stand_in(const std::string& body) {
+        std::ofstream(bin() / "steam") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" << calls().string()
+                                       << "'\n" << body << "\n";
+        fs::permissions(bin() / "steam", fs::perms::owner_all);
+    }
+
+    harness::Launch launch_with(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+        harness::Launch l;
+        l.program = launcher;
+        l.args = {"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+        l.args.insert(l.args.end(), args.begin(), args.end());
+        l.env = {{"QUORVEX_HOME", home().string()},
+                 {"SDL_VIDEO_DRIVER", "x11"},
+                 {"HOME", user_home().string()},
+                 {"PATH", bin().string() + ":/usr/bin:/bin"}};
+        for (auto& [k, v] : env) l.env[k] = v;
+        l.working_dir = dir;
+        return l;
+    }
+
+    Image capture(const std::string& script, std::map<std::string, std::string> env = {}) {
+        const fs::path prefix = dir / ("shot" + std::to_string(++captures));
+        harness::Outcome r = harness::run(launch_with({"--press", script, "--screenshot", prefix.string()}, env));
+        EXPECT_EQ(r.status, 0) << r.output;
+        return harness::load_png(prefix.string() + ".png");
+    }
+
+    fs::path launcher;
+    int captures = 0;
+};
+
+// Into the page on "Choose…", down past Full screen, Muted and Play to "Add to Steam", press.
+constexpr const char* kPressAddToSteam = "rrdddde";
+
+TEST_F(SteamCardWindow, NoCardWithoutSteamOnThePath) {
+    Image img = capture("");
+    ASSERT_FALSE(img.empty());
+    EXPECT_EQ(cards(img).size(), 3u);
+    EXPECT_FALSE(read_steam_card(img).shown);
+}
+
+TEST_F(SteamCardWindow, AddToSteamEndsWithTheSuccessSentenceAndBothEntries) {
+    steam_stand_in("exit 0");
+    const SteamCard before = read_steam_card(capture(""));
+    ASSERT_TRUE(before.shown);
+    EXPECT_EQ(before.description_lines, 2);
+
+    const SteamCard after = read_steam_card(capture(kPressAddToSteam));
+    ASSERT_TRUE(after.shown);
+    EXPECT_EQ(after.description_lines, 2);
+    EXPECT_NE(after.description, before.description);  // the sentence took the description's place
+
+    const std::string exe = launcher.string();
+    std::ifstream game(applications() / "quorvex.desktop"), own(applications() / "quorvex-launcher.desktop");
+    std::string game_text((std::istreambuf_iterator<char>(game)), {});
+    std::string own_text((std::istreambuf_iterator<char>(own)), {});
+    EXPECT_NE(game_text.find("\nExec=\"" + exe + "\" --play\n"), std::string::npos) << game_text;
+    EXPECT_NE(own_text.find("\nExec=\"" + exe + "\"\n"), std::string::npos) << own_text;
+    for (const char* name : {"quorvex.desktop", "quorvex-launcher.desktop"}) {
+        const std::string cmd = "/usr/bin/desktop-file-validate '" + (applications() / name).string() + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    const std::string recorded = read_file(calls());
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 4) << recorded;
+    EXPECT_NE(recorded.find("%2Fquorvex.desktop\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("%2Fquorvex-launcher.desktop\n"), std::string::npos) << recorded;
+
+    // A refusal reads differently, on three lines (it names the launcher's long file name).
+    std::filesystem::remove(calls());
+    steam_stand_in("exit 1");
+    const SteamCard refused = read_steam_card(capture(kPressAddToSteam));
+    EXPECT_EQ(refused.description_lines, 3);
+    EXPECT_NE(refused.description, after.description);
+}
+
+// Monotonic nanoseconds, the frame probe's clock.
+long long now_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsTheRefusal) {
+    // A client that is not running yet: the command does not return until the test says so.
+    const fs::path release = dir / "release", ended = dir / "ended";
+    steam_stand_in("i=0\nwhile [ ! -e '" + release.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; "
+                   "i=$((i+1)); done\n: > '" + ended.string() + "'\nexit 0");
+    const fs::path frames = dir / "frames";
+    harness::RunningLauncher running(launch_with(
+        {"--press", kPressAddToSteam},
+        {{"QUORVEX_STEAM_TIME_LIMIT_MS", "3000"},
+         {"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
+         {"FRAME_PROBE_LOG", frames.string()}}));
+
+    // "Adding to Steam…": one line where the description had two.
+    const Image working = running.capture_when(
+        [](const Image& img) { return read_steam_card(img).description_lines == 1; }, 30000);
+    const long long working_seen = now_ns();
+    ASSERT_EQ(read_steam_card(working).description_lines, 1) << "the card never showed that it works";
+
+    const Image refused = running.capture_when(
+        [](const Image& img) { return read_steam_card(img).description_lines == 3; }, 30000);
+    const long long refused_seen = now_ns();
+    ASSERT_EQ(read_steam_card(refused).description_lines, 3) << "the refusal never showed";
+    EXPECT_FALSE(fs::exists(ended)) << "the command ended before its time limit";
+
+    // Frames kept coming while the command ran: many, and never a long pause between two.
+    std::ifstream log(frames);
+    long long t = 0, last = working_seen, longest = 0;
+    int drawn = 0;
+    while (log >> t) {
+        if (t < working_seen || t > refused_seen) continue;
+        longest = std::max(longest, t - last);
+        last = t;
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 10);
+    EXPECT_LT(longest, 1000000000LL) << "the window stood still for " << longest / 1000000 << " ms";
+
+    // Left running, never killed: released now, it ends by itself.
+    std::ofstream(release).close();
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (!fs::exists(ended) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(ended));
+    const std::string recorded = read_file(calls());
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 2) << "the launcher entry was offered too";
+}
+
+}  // namespace
