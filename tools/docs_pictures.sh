@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: every page in the light and the dark theme, with the reference
 # ROM set chosen and, on the Controllers page, the script's virtual gamepad, in an X server of
-# its own. The dark theme comes the way a desktop gives it, from a stand-in settings portal on
-# a private session bus.
+# its own, and the Game page with its STEAM card, which shows when a `steam` is on PATH (here a
+# stand-in that does nothing). The dark theme comes the way a desktop gives it, from a
+# stand-in settings portal on a private session bus.
 # Usage: tools/docs_pictures.sh [BUILD_DIR]
 set -euo pipefail
 BUILD=${1:-build}
@@ -37,4 +38,13 @@ for theme in light dark; do
   cp "$WORK/$theme-1.png" "$OUT/features-$theme.png"
   cp "$WORK/$theme-controllers.png" "$OUT/controllers-$theme.png"
 done
+
+# The STEAM card, in a window tall enough to show the whole page.
+mkdir -p "$WORK/bin" "$WORK/steam"
+printf '#!/bin/sh\nexit 0\n' >"$WORK/bin/steam"
+chmod +x "$WORK/bin/steam"
+printf '[game]\nrom=%s/quorvex.zip\n' "$GAMES" >"$WORK/steam/launcher.ini"
+DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/steam" PATH="$WORK/bin:$PATH" \
+  "$BIN/quorvex-launcher" --size 980x860 --screenshot "$WORK/steam-"
+cp "$WORK/steam-0.png" "$OUT/game-steam-light.png"
 echo "pictures in $OUT"
