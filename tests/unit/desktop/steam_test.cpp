@@ -1,6 +1,7 @@
 // The desktop entries as files, and Steam's two roads through stand-ins named `steam` and
 // `steamos-add-to-steam` (shell scripts written here) that record their arguments. HOME,
 // PATH, APPIMAGE and APPDIR are the test's own; nothing here reaches a real Steam.
+// Sections: desktop entries; commands; the marker; Steam's two roads; the background run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
