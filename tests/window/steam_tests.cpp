@@ -27,6 +27,7 @@ constexpr uint32_t kCard = 0xf5f5f7ff;
 constexpr int kWidth = 980, kHeight = 860;  // tall enough to show the whole Game page
 constexpr int kCardMargin = 275;            // inside the cards' left margin, clear of text
 constexpr int kTextLeft = 282, kTextRight = 744;  // the row's text column (content 672 wide)
+constexpr int kButtonLeft = 768, kButtonRight = 918;  // "Add to Steam", at the card's right
 
 // The last card of the page, found down the column left of the text; the STEAM card when
 // there is one (it comes after Play, below every other card).
@@ -73,6 +74,7 @@ struct SteamCard {
     bool shown = false;
     int description_lines = 0;
     std::vector<uint32_t> description;  // the text column from the second line down
+    int button_ink = 0;  // near-black label pixels: none while the button is off (faded)
 };
 
 SteamCard read_steam_card(const Image& img) {
@@ -81,6 +83,11 @@ SteamCard read_steam_card(const Image& img) {
     // ROM SET, DISPLAY and SOUND come first; a fourth card is STEAM.
     if (all.size() < 4) return card;
     card.shown = true;
+    for (int y = all.back().top; y < all.back().bottom; ++y)
+        for (int x = kButtonLeft; x < kButtonRight; ++x) {
+            const uint32_t p = img.pixel(x, y);
+            card.button_ink += (p >> 24) < 0x50 && ((p >> 16) & 0xff) < 0x50 && ((p >> 8) & 0xff) < 0x50;
+        }
     const std::vector<CardSpan> lines = text_lines(img, all.back());
     if (lines.empty()) return card;
     card.description_lines = static_cast<int>(lines.size()) - 1;
@@ -156,11 +163,13 @@ TEST_F(SteamCardWindow, AddToSteamEndsWithTheSuccessSentenceAndBothEntries) {
     const SteamCard before = read_steam_card(capture(""));
     ASSERT_TRUE(before.shown);
     EXPECT_EQ(before.description_lines, 2);
+    EXPECT_GT(before.button_ink, 30);
 
     const SteamCard after = read_steam_card(capture(kPressAddToSteam));
     ASSERT_TRUE(after.shown);
     EXPECT_EQ(after.description_lines, 2);
     EXPECT_NE(after.description, before.description);  // the sentence took the description's place
+    EXPECT_GT(after.button_ink, 30);                     // on again
 
     const std::string exe = launcher.string();
     std::ifstream game(applications() / "quorvex.desktop"), own(applications() / "quorvex-launcher.desktop");
@@ -209,12 +218,14 @@ TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsThe
         [](const Image& img) { return read_steam_card(img).description_lines == 1; }, 30000);
     const long long working_seen = now_ns();
     ASSERT_EQ(read_steam_card(working).description_lines, 1) << "the card never showed that it works";
+    EXPECT_EQ(read_steam_card(working).button_ink, 0) << "the button stayed on while Steam was asked";
 
     const Image refused = running.capture_when(
         [](const Image& img) { return read_steam_card(img).description_lines == 3; }, 30000);
     const long long refused_seen = now_ns();
     ASSERT_EQ(read_steam_card(refused).description_lines, 3) << "the refusal never showed";
     EXPECT_FALSE(fs::exists(ended)) << "the command ended before its time limit";
+    EXPECT_GT(read_steam_card(refused).button_ink, 30);
 
     // Frames kept coming while the command ran: many, and never a long pause between two.
     std::ifstream log(frames);
