@@ -507,6 +507,12 @@ TEST_F(DesktopTest, ARunStillWaitingOnSteamDoesNotHoldTheLauncherAtExit) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     write_bytes(release(), "");
     EXPECT_TRUE(wait_for_file(ended(), 10000));
+    // The run goes on to the launcher entry; it must reach the stand-in before PATH is
+    // given back, so no other `steam` is ever started.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (lines_of("steam") < 4 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(lines_of("steam"), 4);
 }
 
 }  // namespace
