@@ -123,10 +123,19 @@ Outcome run(const Launch& launch) {
     return result;
 }
 
+namespace {
+
+// A window can vanish between listing the tree and asking for its name; Xlib's default
+// handler would end the whole test program for that.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 RunningLauncher::RunningLauncher(const Launch& launch) {
     const int out_fd = open("/dev/null", O_WRONLY);
     pid = spawn(launch, out_fd);
     close(out_fd);
+    XSetErrorHandler(ignore_x_error);
     display = XOpenDisplay(nullptr);
 }
 
