@@ -4,6 +4,9 @@
 #   - fetches SDL 3, Dear ImGui and the Inter font from newer Debian suites with apt-get
 #     on a private source list and private state folders (the system's apt setup is never
 #     changed), checks their SHA-256, and builds SDL 3 into a per-user cache keyed by version.
+# The versions are pinned; when the archive no longer offers a pinned one, the newest of the
+# same series is taken instead (tools/pick_version.sh says which), still through apt's signed
+# indexes, and the cache is keyed by what was built.
 # Idempotent: a second run finds everything in place and takes a few seconds.
 # Prints the dependency prefix on its last line (read by the Makefile).
 set -euo pipefail
@@ -15,11 +18,15 @@ SDL_ORIG_SHA=dede2b1f08d2a7c6c5ec558258de75c846c5e3ea5e5687f8b2f9d896c8467335
 IMGUI_ORIG_SHA=e7bd201d56b5ee90d24d5dac85e5c12f98bdb95410252a62d27b7f89e4566d48
 INTER_DEB_SHA=294d2f31de9e06319b2cc4996d7918321aa7add4111aa947cf44bc0ad9c2c076
 
+HERE=$(cd "$(dirname "$0")" && pwd)
 USER_HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 CACHE="${XDG_CACHE_HOME:-$USER_HOME/.cache}/quorvex-launcher"
 # Bump when the way the dependencies are built changes, so old caches are not reused.
-BUILD_RECIPE=2
-PREFIX="$CACHE/deps-sdl${SDL_VERSION}-imgui${IMGUI_VERSION}-inter${INTER_VERSION}-r${BUILD_RECIPE}"
+BUILD_RECIPE=3
+prefix_for() { echo "$CACHE/deps-sdl$1-imgui$2-inter$3-r${BUILD_RECIPE}"; }
+PREFIX=$(prefix_for "$SDL_VERSION" "$IMGUI_VERSION" "$INTER_VERSION")
+# When a pin was no longer offered: the prefix built instead, then the lines that said so.
+CHOICE="$CACHE/instead-of-${PREFIX##*/deps-}"
 
 log() { printf 'setup: %s\n' "$*" >&2; }
 
@@ -28,6 +35,8 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config make libgtest-dev zlib1g-dev libpng-dev
   python3 python3-fonttools dpkg-dev xz-utils ca-certificates debian-archive-keyring
+  # make package: CPack's Debian package sorts the files it hands to dpkg-shlibdeps with file
+  file
   # SDL 3 build dependencies that Debian 12 has
   libasound2-dev libdbus-1-dev libdecor-0-dev libdrm-dev libegl-dev libgbm-dev libgl-dev
   libgles-dev libibus-1.0-dev libpipewire-0.3-dev libpulse-dev libsndio-dev libudev-dev
@@ -55,19 +64,28 @@ if ((${#missing[@]})); then
   } >"$CACHE/apt-install.log" 2>&1 || { cat "$CACHE/apt-install.log" >&2; exit 1; }
 fi
 
-if [ -f "$PREFIX/.complete" ]; then
-  echo "$PREFIX"
-  exit 0
-fi
+# A finished prefix for these pins, or for what was taken instead of them last time.
+finish_if_ready() {
+  if [ -f "$PREFIX/.complete" ]; then
+    echo "$PREFIX"
+    exit 0
+  fi
+  if [ -f "$CHOICE" ]; then
+    local built; built=$(head -n1 "$CHOICE")
+    if [ -f "$built/.complete" ]; then
+      tail -n +2 "$CHOICE" >&2
+      echo "$built"
+      exit 0
+    fi
+  fi
+}
+finish_if_ready
 
 # One fetch and build at a time per cache (parallel builds of several clones share it).
 mkdir -p "$CACHE"
 exec 9>"$CACHE/.lock"
 flock 9
-if [ -f "$PREFIX/.complete" ]; then
-  echo "$PREFIX"
-  exit 0
-fi
+finish_if_ready
 
 # ---------------------------------------------------------------- newer suites, privately
 APT_DIR="$CACHE/apt"
@@ -88,52 +106,88 @@ APT_OPTS=(
   -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null
   -o APT::Sandbox::User=root -o Acquire::Languages=none -o Debug::NoLocking=1
 )
+log "reading the archive's indexes"
+apt-get "${APT_OPTS[@]}" -qq update >&2
+
+# The pin when offered, else the newest of its series (SDL: a newer SDL 3 series after 3.2).
+# The notes of substitutions are kept for later runs that reuse this build.
+NOTES="$CACHE/.notes.$$"
+trap 'rm -f "$NOTES" "$NOTES.one"' EXIT
+: > "$NOTES"
+pick() { # NAME PIN SERIES [NEWER] < index: the version on stdout, a note on stderr and in NOTES
+  local status=0
+  "$HERE/pick_version.sh" "$@" 2>"$NOTES.one" || status=$?
+  cat "$NOTES.one" >&2
+  cat "$NOTES.one" >> "$NOTES"
+  return $status
+}
+SDL=$(apt-cache "${APT_OPTS[@]}" showsrc libsdl3 | pick libsdl3 "$SDL_VERSION" 3.2. 3.)
+IMGUI=$(apt-cache "${APT_OPTS[@]}" showsrc imgui | pick imgui "$IMGUI_VERSION" 1.92.)
+INTER=$(apt-cache "${APT_OPTS[@]}" show fonts-inter-variable | pick fonts-inter-variable "$INTER_VERSION" 4.)
+BUILT=$(prefix_for "$SDL" "$IMGUI" "$INTER")
+remember_choice() {
+  [ "$BUILT" != "$PREFIX" ] || return 0
+  { echo "$BUILT"; cat "$NOTES"; } > "$CHOICE.new" && mv "$CHOICE.new" "$CHOICE"
+}
+if [ -f "$BUILT/.complete" ]; then
+  remember_choice
+  echo "$BUILT"
+  exit 0
+fi
+
+nover() { echo "${1#*:}"; }                 # file names carry no epoch
+upstream() { local v; v=$(nover "$1"); echo "${v%-*}"; }
+INTER_DEB="$DL/fonts-inter-variable_${INTER//:/%3a}_all.deb"
+if [ ! -f "$DL/.fetched-$SDL-$IMGUI-$INTER" ]; then
+  log "fetching libsdl3 $SDL, imgui $IMGUI, fonts-inter-variable $INTER"
+  (cd "$DL" && apt-get "${APT_OPTS[@]}" -qq source --download-only \
+      "libsdl3=$SDL" "imgui=$IMGUI" >&2 \
+    && apt-get "${APT_OPTS[@]}" -qq download "fonts-inter-variable=$INTER" >&2)
+  touch "$DL/.fetched-$SDL-$IMGUI-$INTER"
+fi
+# The pinned files are known byte for byte; a substitute is vouched for by the signed index.
 check_sha() { # file expected
   local got; got=$(sha256sum "$1" | cut -d' ' -f1)
   [ "$got" = "$2" ] || { log "checksum mismatch for $1: $got"; exit 1; }
 }
-if [ ! -f "$DL/.fetched-$SDL_VERSION-$IMGUI_VERSION-$INTER_VERSION" ]; then
-  log "fetching libsdl3 $SDL_VERSION, imgui $IMGUI_VERSION, fonts-inter-variable $INTER_VERSION"
-  apt-get "${APT_OPTS[@]}" -qq update >&2
-  (cd "$DL" && apt-get "${APT_OPTS[@]}" -qq source --download-only \
-      "libsdl3=$SDL_VERSION" "imgui=$IMGUI_VERSION" >&2 \
-    && apt-get "${APT_OPTS[@]}" -qq download "fonts-inter-variable=$INTER_VERSION" >&2)
-  touch "$DL/.fetched-$SDL_VERSION-$IMGUI_VERSION-$INTER_VERSION"
-fi
-check_sha "$DL/libsdl3_${SDL_VERSION%-*}.orig.tar.xz" "$SDL_ORIG_SHA"
-check_sha "$DL/imgui_${IMGUI_VERSION%-*}.orig.tar.xz" "$IMGUI_ORIG_SHA"
-check_sha "$DL/fonts-inter-variable_${INTER_VERSION}_all.deb" "$INTER_DEB_SHA"
+[ "$SDL" != "$SDL_VERSION" ] || check_sha "$DL/libsdl3_$(upstream "$SDL").orig.tar.xz" "$SDL_ORIG_SHA"
+[ "$IMGUI" != "$IMGUI_VERSION" ] || check_sha "$DL/imgui_$(upstream "$IMGUI").orig.tar.xz" "$IMGUI_ORIG_SHA"
+[ "$INTER" != "$INTER_VERSION" ] || check_sha "$INTER_DEB" "$INTER_DEB_SHA"
 
 # ---------------------------------------------------------------- unpack and build
 WORK="$CACHE/work"
-rm -rf "$WORK" "$PREFIX"
-mkdir -p "$WORK" "$PREFIX/share"
+rm -rf "$WORK" "$BUILT"
+mkdir -p "$WORK" "$BUILT/share"
 log "unpacking"
-dpkg-source -q -x --no-check "$DL/libsdl3_${SDL_VERSION}.dsc" "$WORK/sdl" >/dev/null
-dpkg-source -q -x --no-check "$DL/imgui_${IMGUI_VERSION}.dsc" "$WORK/imgui" >/dev/null
-mkdir -p "$PREFIX/imgui/backends"
-cp "$WORK"/imgui/*.h "$WORK"/imgui/imgui*.cpp "$PREFIX/imgui/"
+dpkg-source -q -x --no-check "$DL/libsdl3_$(nover "$SDL").dsc" "$WORK/sdl" >/dev/null
+dpkg-source -q -x --no-check "$DL/imgui_$(nover "$IMGUI").dsc" "$WORK/imgui" >/dev/null
+mkdir -p "$BUILT/imgui/backends"
+cp "$WORK"/imgui/*.h "$WORK"/imgui/imgui*.cpp "$BUILT/imgui/"
 cp "$WORK"/imgui/backends/imgui_impl_sdl3.* "$WORK"/imgui/backends/imgui_impl_sdlrenderer3.* \
-   "$PREFIX/imgui/backends/"
-dpkg-deb -x "$DL/fonts-inter-variable_${INTER_VERSION}_all.deb" "$WORK/inter"
-find "$WORK/inter" -name InterVariable.ttf -exec cp {} "$PREFIX/share/InterVariable.ttf" \;
-[ -f "$PREFIX/share/InterVariable.ttf" ] || { log "InterVariable.ttf not in the package"; exit 1; }
+   "$BUILT/imgui/backends/"
+dpkg-deb -x "$INTER_DEB" "$WORK/inter"
+find "$WORK/inter" -name InterVariable.ttf -exec cp {} "$BUILT/share/InterVariable.ttf" \;
+[ -f "$BUILT/share/InterVariable.ttf" ] || { log "InterVariable.ttf not in the package"; exit 1; }
 
 log "building SDL 3 (about a minute and a half)"
 # The features of Debian's own build of this package (X11, Wayland with decorations, PipeWire,
 # PulseAudio, ALSA, ...), less tests, examples and JACK. Unlike Debian's, the libraries behind
 # them are opened when first used (SDL's default), so --check and --play, which open no window
 # and play no sound, start without loading some fifty libraries.
+# Static only: the launcher carries SDL inside it, so a built or installed launcher runs
+# wherever it is copied, without this cache and without a library beside it.
 cmake -S "$WORK/sdl" -B "$WORK/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_INSTALL_LIBDIR=lib \
-  -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
+  -DCMAKE_INSTALL_PREFIX="$BUILT" -DCMAKE_INSTALL_LIBDIR=lib \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+  -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
   -DSDL_INSTALL_DOCS=OFF -DSDL_DEPS_SHARED=ON -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_JACK=OFF \
-  -DSDL_OSS=OFF -DSDL_RPATH=OFF -DSDL_VENDOR_INFO="quorvex-launcher setup" \
+  -DSDL_OSS=OFF -DSDL_VENDOR_INFO="quorvex-launcher setup" \
   >"$CACHE/sdl-build.log" 2>&1 \
   && cmake --build "$WORK/sdl-build" >>"$CACHE/sdl-build.log" 2>&1 \
   && cmake --install "$WORK/sdl-build" >>"$CACHE/sdl-build.log" 2>&1 \
   || { tail -n 40 "$CACHE/sdl-build.log" >&2; exit 1; }
 rm -rf "$WORK"
-touch "$PREFIX/.complete"
-log "dependencies ready in $PREFIX"
-echo "$PREFIX"
+touch "$BUILT/.complete"
+remember_choice
+log "dependencies ready in $BUILT"
+echo "$BUILT"
