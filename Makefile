@@ -1,12 +1,20 @@
 # The two commands: `make run` sets up, builds and opens the launcher on a demo data folder;
 # `make test` sets up, builds and runs every test. Both install what is missing first.
+# `make install PREFIX=DIR` and `make package` give the launcher to keep or hand on.
 BUILD := build
 JOBS := $(shell nproc)
+SETUP := tools/setup.sh
+PREFIX :=
 
-.PHONY: run test build configure clean
+# A failing step stops make with its own message: pipefail keeps the set-up's exit status
+# through the pipe that picks out its last line.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -ec
+
+.PHONY: run test build configure install package clean
 
 configure:
-	@deps=$$(tools/setup.sh | tail -n1) && \
+	@deps=$$($(SETUP) | tail -n1) && \
 	  cmake -S . -B $(BUILD) -G Ninja -DQUORVEX_DEPS="$$deps" >/dev/null
 
 build: configure
@@ -21,6 +29,15 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+# A folder that runs wherever it is copied: DIR/bin/quorvex-launcher, SDL inside it.
+install: build
+	@[ -n "$(PREFIX)" ] || { echo "make install: name the folder, as in make install PREFIX=DIR" >&2; exit 2; }
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# build/quorvex-launcher-VERSION-Linux.tar.gz and build/quorvex-launcher_VERSION_ARCH.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
