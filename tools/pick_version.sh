@@ -14,6 +14,8 @@ set -euo pipefail
 [ $# -ge 3 ] && [ $# -le 4 ] || { echo "usage: $0 NAME PIN SERIES [NEWER_SERIES]" >&2; exit 64; }
 NAME=$1 PIN=$2 SERIES=$3 NEWER=${4:-}
 
+upstream() { local v=${1#*:}; echo "${v%-*}"; }  # without epoch and Debian revision
+
 # Top-level Package and Version fields only: indented lines continue a multi-line field.
 mapfile -t offered < <(awk -v name="$NAME" '
   /^$/ { pkg = "" }
@@ -21,11 +23,14 @@ mapfile -t offered < <(awk -v name="$NAME" '
   /^Version:/ && pkg == name { print $2 }
 ' | sort -u)
 
+case "$(upstream "$PIN")" in
+  "$SERIES"*) ;;
+  *) echo "setup: $NAME $PIN is not of the series $SERIES named with it" >&2; exit 64 ;;
+esac
+
 for v in "${offered[@]}"; do
   if [ "$v" = "$PIN" ]; then echo "$PIN"; exit 0; fi
 done
-
-upstream() { local v=${1#*:}; echo "${v%-*}"; }  # without epoch and Debian revision
 
 # newest PREFIX [ABOVE]: the newest offered version in the series, optionally above a version.
 newest() {

@@ -50,5 +50,10 @@ check /dev/null 1 "" \
   "setup: imgui 1.92.2b+ds-1 is no longer in the archive, nor any other 1.92.x (offered: nothing)" \
   -- imgui 1.92.2b+ds-1 1.92.
 
+# A pin outside the series it is named with is a slip in the set-up, not a substitution.
+check "$INDEXES/pin-offered.txt" 64 "" \
+  "setup: imgui 1.93.0+ds-1 is not of the series 1.92. named with it" \
+  -- imgui 1.93.0+ds-1 1.92.
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
