@@ -2,11 +2,14 @@
 
 #include <SDL3/SDL_events.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 extern char** environ;
 
@@ -39,6 +42,24 @@ void wait_for_game(pid_t pid, std::shared_ptr<GameProcess::State> state) {
     SDL_Event wake{};
     wake.type = SDL_EVENT_USER;
     SDL_PushEvent(&wake);
+}
+
+using Clock = std::chrono::steady_clock;
+
+long ms_until(Clock::time_point deadline) {
+    return static_cast<long>(
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+}
+
+// Reaps `pid`, waiting for it until `deadline`; false when it has not ended by then.
+bool reap_by(pid_t pid, Clock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -88,7 +109,8 @@ bool GameProcess::start(const std::filesystem::path& program, const std::vector<
 }
 
 std::string run_and_read_output(const std::filesystem::path& program,
-                                const std::vector<std::string>& args) {
+                                const std::vector<std::string>& args, const OutputLimits& limits) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.time_limit_ms);
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
 
@@ -96,12 +118,18 @@ std::string run_and_read_output(const std::filesystem::path& program,
     std::vector<char*> argv = spawn_argv(program, args, storage);
 
     // The child's end becomes its standard output (dup2 clears close-on-exec); the read end
-    // closes itself at exec.
+    // closes itself at exec. The program leads a process group of its own, so ending it at
+    // the limits also ends whatever it started and that still holds the pipe.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
-    int e = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int e = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     if (e != 0) {
@@ -110,18 +138,33 @@ std::string run_and_read_output(const std::filesystem::path& program,
     }
 
     std::string out;
+    bool within_limits = true;
     char chunk[4096];
     for (;;) {
+        const long left = ms_until(deadline);
+        if (left <= 0) {
+            within_limits = false;
+            break;
+        }
+        pollfd readable{pipe_fds[0], POLLIN, 0};
+        const int r = poll(&readable, 1, static_cast<int>(left));
+        if (r < 0 && errno != EINTR) break;
+        if (r <= 0) continue;
         ssize_t n = read(pipe_fds[0], chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        if (static_cast<size_t>(n) > limits.max_bytes - out.size()) {
+            within_limits = false;
+            break;
+        }
         out.append(chunk, static_cast<size_t>(n));
     }
     close(pipe_fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return out;
+    if (within_limits && reap_by(pid, deadline)) return out;
+    kill(-pid, SIGKILL);
+    // A process stuck inside the kernel is left to the system rather than holding us up.
+    reap_by(pid, Clock::now() + std::chrono::seconds(1));
+    return {};
 }
 
 }  // namespace zephr

@@ -2,9 +2,15 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "run/game_process.h"
@@ -154,6 +160,38 @@ TEST(GameProcess, EndOfARunWakesTheEventQueue) {
 
 // ---------------------------------------------------------------------------- output
 
+namespace {
+
+// Generous bounds for the tests that are about something else.
+constexpr zephr::OutputLimits kRoomy = {20000, size_t{1} << 20};
+
+// Runs the query on a thread of its own and waits for it until `deadline`; no value when it
+// has not returned by then (the thread is left behind, so a hang fails here, not by timeout).
+std::optional<std::string> read_within(std::chrono::milliseconds deadline, const fs::path& program,
+                                       const std::vector<std::string>& args,
+                                       zephr::OutputLimits limits) {
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> done = result->get_future();
+    std::thread([=] { result->set_value(zephr::run_and_read_output(program, args, limits)); }).detach();
+    if (done.wait_for(deadline) != std::future_status::ready) return std::nullopt;
+    return done.get();
+}
+
+// Whether the process has ended (reaped, or a zombie its new parent has not reaped yet),
+// waiting up to two seconds.
+bool gone(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        const std::string stat = read_bytes("/proc/" + std::to_string(pid) + "/stat");
+        const size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
 TEST(RunAndReadOutput, PassesArgumentsVerbatimWithoutAShell) {
     TempFolder tmp;
     fs::path folder = tmp.path / "it's a $HOME \"dir\" `x`";
@@ -167,20 +205,65 @@ TEST(RunAndReadOutput, PassesArgumentsVerbatimWithoutAShell) {
                                      "; touch pwned", "\"q\""};
     std::string expected;
     for (const std::string& a : args) expected += "[" + a + "]\n";
-    EXPECT_EQ(zephr::run_and_read_output(program, args), expected);
+    EXPECT_EQ(zephr::run_and_read_output(program, args, kRoomy), expected);
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(folder / "pwned"));
 }
 
 TEST(RunAndReadOutput, ReadsLongOutputWhole) {
-    std::string out = zephr::run_and_read_output("/bin/sh", {"-c", "seq 1 100000"});
+    std::string out = zephr::run_and_read_output("/bin/sh", {"-c", "seq 1 100000"}, kRoomy);
     EXPECT_EQ(out.size(), 588895u);
     EXPECT_EQ(out.substr(out.size() - 7), "100000\n");
 }
 
 TEST(RunAndReadOutput, FailuresGiveWhatWasWrittenOrNothing) {
-    EXPECT_EQ(zephr::run_and_read_output("/no/such/program", {"--list-features"}), "");
-    EXPECT_EQ(zephr::run_and_read_output("/bin/sh", {"-c", "echo partial; kill -KILL $$"}),
+    EXPECT_EQ(zephr::run_and_read_output("/no/such/program", {"--list-features"}, kRoomy), "");
+    EXPECT_EQ(zephr::run_and_read_output("/bin/sh", {"-c", "echo partial; kill -KILL $$"}, kRoomy),
               "partial\n");
-    EXPECT_EQ(zephr::run_and_read_output("/bin/sh", {"-c", "exit 3"}), "");
+    EXPECT_EQ(zephr::run_and_read_output("/bin/sh", {"-c", "echo listed; exit 3"}, kRoomy), "listed\n");
+    EXPECT_EQ(zephr::run_and_read_output("/bin/sh", {"-c", "exit 3"}, kRoomy), "");
+}
+
+TEST(RunAndReadOutput, OutputUpToTheCapIsKeptAndMoreGivesNothing) {
+    const zephr::OutputLimits limits = {20000, 100000};
+    struct Case {
+        const char* script;
+        size_t size;
+    } cases[] = {
+        {"head -c 100000 /dev/zero", 100000},
+        {"head -c 100001 /dev/zero", 0},
+        {"yes", 0},                                // never stops writing
+        {"head -c 200000 /dev/zero; sleep 30", 0},  // over the cap, then stays
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> out = read_within(std::chrono::seconds(10), "/bin/sh", {"-c", c.script}, limits);
+        ASSERT_TRUE(out.has_value()) << c.script << " was not ended";
+        EXPECT_EQ(out->size(), c.size) << c.script;
+    }
+}
+
+TEST(RunAndReadOutput, ProgramsThatOutstayTheTimeLimitAreEndedWithWhatTheyStarted) {
+    TempFolder tmp;
+    const std::string pid_file = (tmp.path / "pid").string();
+    const zephr::OutputLimits limits = {300, size_t{1} << 20};
+    const char* scripts[] = {
+        "sleep 30",                                  // says nothing
+        "echo listed; sleep 30",                     // says something, then stays
+        "echo listed; exec >&-; sleep 30",           // closes its output but does not end
+        "sleep 30 & echo $! > PID; echo listed",     // ends, but what it started holds the output
+        "(exec >&-; sleep 30) & echo $! > PID; sleep 30",  // ends nothing; a child without the pipe
+    };
+    for (std::string script : scripts) {
+        fs::remove(pid_file);
+        if (size_t at = script.find("PID"); at != std::string::npos) script.replace(at, 3, "'" + pid_file + "'");
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<std::string> out = read_within(std::chrono::seconds(10), "/bin/sh", {"-c", script}, limits);
+        ASSERT_TRUE(out.has_value()) << script << " was not ended";
+        EXPECT_EQ(*out, "") << script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << script;
+        if (fs::exists(pid_file)) {
+            const pid_t child = std::stoi(read_bytes(pid_file));
+            EXPECT_TRUE(gone(child)) << script << ": its child " << child << " still runs";
+        }
+    }
 }
