@@ -49,6 +49,13 @@ std::filesystem::path game_program_path() {
     return base / "quorvex";
 }
 
+bool game_program_exists(const std::filesystem::path& program) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(program, ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::none;
+}
+
 bool start_game(GameProcess& game, const Ini& launcher_settings, std::string& error,
                 const std::function<void()>& before_spawn) {
     const std::filesystem::path data_folder = game_data_folder();

@@ -20,6 +20,10 @@ std::filesystem::path game_program_path();
 bool start_game(GameProcess& game, const Ini& launcher_settings, std::string& error,
                 const std::function<void()>& before_spawn);
 
+// Whether there is a file of any type at `program`; an error reading its status counts as
+// none. Play and the feature query need it.
+bool game_program_exists(const std::filesystem::path& program);
+
 // --play: checks the stored set, starts the game without a window, waits for it and returns
 // its exit status (255 after a signal), or 1 with a message box when it cannot start.
 int direct_play();

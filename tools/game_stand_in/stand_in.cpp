@@ -1,6 +1,8 @@
 // quorvex_app, the stand-in: a test and demo double for the game program, not the game. It
 // answers the launcher's feature query and, when "played", reports what it was given, touches
 // the save file and settings.ini the way the game would, and ends as the environment asks.
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +29,18 @@ const char kUsage[] =
     "keeping every other line, and exits with status 0. A ROM path that cannot be opened ends\n"
     "it with status 2, a wrong command line with status 64.\n"
     "\n"
-    "Environment, read in play mode only:\n"
+    "--list-features prints a list of the kind the game prints (one feature per line: id,\n"
+    "group, flags, title, description and optional choices, separated by tabs) and exits\n"
+    "with status 0.\n"
+    "\n"
+    "Environment, read by --list-features:\n"
+    "  QUORVEX_STAND_IN_LIST_FILE=PATH  print the bytes of this file instead of the built-in\n"
+    "                                   list (nothing when it cannot be read)\n"
+    "  QUORVEX_STAND_IN_LIST=empty      print nothing\n"
+    "  QUORVEX_STAND_IN_LIST=fail       print nothing and exit with status 1\n"
+    "  QUORVEX_STAND_IN_LIST=hang       print the list, then never end (output kept open)\n"
+    "\n"
+    "Environment, read in play mode:\n"
     "  QUORVEX_STAND_IN_WAIT_MS=N       wait N milliseconds before ending\n"
     "  QUORVEX_STAND_IN_EXIT=N          exit with status N\n"
     "  QUORVEX_STAND_IN_SIGNAL=KILL|TERM end by that signal instead of exiting\n";
@@ -102,14 +115,32 @@ void count_run_in_save(const std::string& path) {
     std::exit(code ? std::atoi(code) : 0);
 }
 
+int list_features() {
+    const char* mode = std::getenv("QUORVEX_STAND_IN_LIST");
+    const std::string how = mode ? mode : "";
+    if (how == "fail") {
+        std::fputs("quorvex_app: cannot list the features\n", stderr);
+        return 1;
+    }
+    if (how != "empty") {
+        if (const char* file = std::getenv("QUORVEX_STAND_IN_LIST_FILE")) {
+            const std::string list = read_file(file);
+            std::fwrite(list.data(), 1, list.size(), stdout);
+        } else {
+            std::fputs(kFeatures, stdout);
+        }
+    }
+    std::fflush(stdout);
+    if (how == "hang")
+        for (;;) pause();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps both streams in order in a shared log
-    if (argc == 2 && std::strcmp(argv[1], "--list-features") == 0) {
-        std::fputs(kFeatures, stdout);
-        return 0;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--list-features") == 0) return list_features();
 
     std::string rom, eeprom, settings;
     bool fullscreen = false, mute = false, have_rom = false;

@@ -1,0 +1,18 @@
+#include "features/feature_query.h"
+
+#include "run/play_flow.h"
+
+namespace zephr {
+
+void query_feature_list(const std::filesystem::path& program, std::vector<FeatureInfo>& features,
+                        std::string& error) {
+    features.clear();
+    error.clear();
+    if (!game_program_exists(program)) {
+        error = "The game program wasn't found next to the launcher.";
+        return;
+    }
+    features = parse_feature_list(run_and_read_output(program, {"--list-features"}, kFeatureQueryLimits));
+}
+
+}  // namespace zephr

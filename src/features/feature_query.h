@@ -1,0 +1,24 @@
+// Asking the game program for its feature list: once per launcher start, before the window
+// shows, so the query is bounded in time and size.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "features/feature_list.h"
+#include "run/game_process.h"
+
+namespace zephr {
+
+// A real list arrives in milliseconds and holds a few kilobytes; a program that takes
+// longer or writes more is broken and must not keep the window from opening.
+inline constexpr OutputLimits kFeatureQueryLimits = {3000, size_t{1} << 20};
+
+// The list `program --list-features` prints. When there is no file at `program`, the list is
+// empty and `error` says so; otherwise `error` is empty and so is the list of a program that
+// cannot run, prints nothing usable or oversteps the limits.
+void query_feature_list(const std::filesystem::path& program, std::vector<FeatureInfo>& features,
+                        std::string& error);
+
+}  // namespace zephr
