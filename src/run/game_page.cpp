@@ -14,6 +14,7 @@
 
 #include "desktop/steam.h"
 #include "desktop/steam_run.h"
+#include "features/presets.h"
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
@@ -48,12 +49,6 @@ void open_system_file_dialog(App& app) {
     if (!app.game_path.empty()) start = fs::path(app.game_path).parent_path().string();
     SDL_ShowOpenFileDialog(file_dialog_done, &app, app.window, &filter, 1,
                            start.empty() ? nullptr : start.c_str(), false);
-}
-
-bool game_program_found() {
-    std::error_code ec;
-    const fs::file_status status = fs::status(game_program_path(), ec);
-    return !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
 }
 
 void draw_status_mark(const Card& card, int32_t status) {
@@ -125,9 +120,9 @@ void draw_sound_card(App& app, float w) {
 }
 
 void draw_features_summary(App& app) {
-    std::string preset = app.game_settings.get("features", "preset");
+    const std::string preset = current_preset(app.game_settings);
     char line[256];
-    if (preset.empty() || preset == "pure")
+    if (preset == "pure")
         std::snprintf(line, sizeof line, "Features: Pure (exactly as %s)", app.profile->pure_description);
     else if (preset == "enhanced")
         std::snprintf(line, sizeof line, "Features: Enhanced");
@@ -208,7 +203,7 @@ void draw_game_page(App& app, float w) {
     if (profile.mute_option) draw_sound_card(app, w);
     gap(28);
 
-    const bool program_found = game_program_found();
+    const bool program_found = game_program_exists(game_program_path());
     const bool running = app.game_process.running();
     const bool play_enabled = !app.checking && status != 2 && program_found && !running;
     if (profile.show_features_summary) draw_features_summary(app);

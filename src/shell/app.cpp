@@ -4,7 +4,9 @@
 
 #include "controls/binding_storage.h"
 #include "controls/controllers.h"
+#include "features/feature_query.h"
 #include "features/presets.h"
+#include "run/play_flow.h"
 #include "settings/folders.h"
 #include "shell/look.h"
 #include "shell/sidebar.h"
@@ -21,7 +23,7 @@ App::App(SDL_Window* window_handle)
     launcher_settings.load();
     game_settings.load();
     settle_first_run_preset(launcher_settings, game_settings);
-    // The feature list is read here, before the bindings, once its page exists.
+    load_features();
     bindings = load_bindings(game_settings.path, *profile);
     if (profile->has_rom_set) {
         std::string stored = launcher_settings.get("game", profile->rom_key);
@@ -49,6 +51,11 @@ const char* App::page_label(int32_t i) const {
     i -= extra;
     if (profile->has_rom_set && i-- == 0) return "Game";
     return i == 0 ? profile->features_title : "Controllers";
+}
+
+void App::load_features() {
+    query_feature_list(game_program_path(), features, features_error);
+    feature_index = index_features(features);
 }
 
 void App::use_game_file(const std::string& path) {
@@ -175,14 +182,14 @@ void App::draw_page_area(float width, float height) {
     const float content_width = std::min(px(720), width - 2 * px(44));
     const int32_t extra = static_cast<int32_t>(profile->extra_pages.size());
     const int32_t game = profile->has_rom_set ? extra : -1;
-    const int32_t features = extra + (profile->has_rom_set ? 1 : 0);
+    const int32_t features_page = extra + (profile->has_rom_set ? 1 : 0);
     if (page >= 0 && page < extra) {
         profile->extra_pages[page].draw(context(content_width));
     } else if (page == game) {
         draw_game_page(*this, content_width);
-    } else if (page == features) {
+    } else if (page == features_page) {
         draw_features_page(*this, content_width);
-    } else if (page == features + 1) {
+    } else if (page == features_page + 1) {
         draw_controllers_page(*this, content_width);
     }
     ImGui::Dummy(ImVec2(0, px(40)));

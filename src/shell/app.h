@@ -17,6 +17,7 @@
 #include "controls/bindings.h"
 #include "desktop/steam_run.h"
 #include "features/feature_list.h"
+#include "features/feature_search.h"
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
 #include "run/game_process.h"
@@ -77,6 +78,7 @@ public:
     std::thread check_thread;
     std::vector<FeatureInfo> features;
     std::string features_error;
+    FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
     char feature_search[128] = {};
     GameProcess game_process;
     bool was_running = false;

@@ -319,8 +319,11 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
 // [SECTION] choice_list
 // ---------------------------------------------------------------------------------------------
 
-bool choice_list(const char* id_text, const std::vector<std::string>& choices, int32_t& index,
-                 float width) {
+namespace {
+
+// Both forms of choice_list: `label(i)` gives choice i's text for i below `count`.
+template <typename Label>
+bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& index, float width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(id_text);
@@ -335,9 +338,9 @@ bool choice_list(const char* id_text, const std::vector<std::string>& choices, i
     const float hover = animate(id + 1, as_float(s.hovered || open), 22);
     ImDrawList* dl = window->DrawList;
     dl->AddRectFilled(bb.Min, bb.Max, mix_colors(t[kControl], t[kControlHovered], hover), px(10));
-    if (index >= 0 && index < static_cast<int32_t>(choices.size())) {
+    if (index >= 0 && index < count) {
         const ImVec4 clip(bb.Min.x, bb.Min.y, bb.Max.x - px(30), bb.Max.y);
-        draw_label(dl, choices[index].c_str(), kRegular, 14, t[kText], bb.Min.x + px(14), bb.Min.y,
+        draw_label(dl, label(index), kRegular, 14, t[kText], bb.Min.x + px(14), bb.Min.y,
                    bb.GetHeight(), &clip);
     }
     chevron(t[kSecondaryText], true, ImVec2(bb.Max.x - px(18), bb.GetCenter().y), px(8));
@@ -358,9 +361,9 @@ bool choice_list(const char* id_text, const std::vector<std::string>& choices, i
                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar();
     if (began) {
-        for (int32_t i = 0; i < static_cast<int32_t>(choices.size()); ++i) {
+        for (int32_t i = 0; i < count; ++i) {
             ImGui::PushID(i);
-            if (list_row(choices[i].c_str(), i == index, w - px(12))) {
+            if (list_row(label(i), i == index, w - px(12))) {
                 index = i;
                 picked = true;
                 ImGui::CloseCurrentPopup();
@@ -382,6 +385,19 @@ bool choice_list(const char* id_text, const std::vector<std::string>& choices, i
         ImGui::EndPopup();
     }
     return picked;
+}
+
+}  // namespace
+
+bool choice_list(const char* id_text, const std::vector<std::string>& choices, int32_t& index,
+                 float width) {
+    return choice_list_of(id_text, static_cast<int32_t>(choices.size()),
+                          [&](int32_t i) { return choices[i].c_str(); }, index, width);
+}
+
+bool choice_list(const char* id_text, const char* const* choices, int32_t count, int32_t& index,
+                 float width) {
+    return choice_list_of(id_text, count, [&](int32_t i) { return choices[i]; }, index, width);
 }
 
 // ---------------------------------------------------------------------------------------------

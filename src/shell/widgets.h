@@ -30,6 +30,8 @@ bool binding_button(const char* label, bool waiting, float width, ImRect* rect_o
                     const char* id = nullptr);
 // True when the user picked a choice, after storing it in index.
 bool choice_list(const char* id, const std::vector<std::string>& choices, int32_t& index, float width);
+// The same over `count` texts the caller keeps (a fixed list needs no strings built).
+bool choice_list(const char* id, const char* const* choices, int32_t count, int32_t& index, float width);
 
 // A card's background is drawn under its rows once their height is known.
 struct Card {
