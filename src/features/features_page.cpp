@@ -50,9 +50,10 @@ void draw_preset_list(App& app) {
 // The search field, then the words typed so far (this frame's typing included), the features
 // they leave in view and, while there are words, the count line.
 void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
+    // Keyboard focus, not only the navigation focus: typing goes straight into the field.
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_F) ||
         ImGui::IsKeyChordPressed(ImGuiMod_Super | ImGuiKey_F))
-        focus_next_item();
+        ImGui::SetKeyboardFocusHere();
     search_field("##search", app.feature_search, sizeof app.feature_search, "Search features", w);
     split_search_words(app.feature_search, words);
     arrange_features(app.feature_index, words, layout);

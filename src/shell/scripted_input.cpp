@@ -105,7 +105,9 @@ void ScriptedInput::send(char c, bool down) {
     }
     KeyInput key;
     if (key_for(c, &key)) {
-        push_key(window, key.scancode, key.key, c == 'f' ? SDL_KMOD_LCTRL : SDL_KMOD_NONE, down);
+        // Ctrl is let go with F: a Ctrl still held would keep text fields from taking the
+        // typed text that follows.
+        push_key(window, key.scancode, key.key, c == 'f' && down ? SDL_KMOD_LCTRL : SDL_KMOD_NONE, down);
         return;
     }
     if (c == '@') {
