@@ -1,10 +1,15 @@
 // Reading the game program's feature list: the line and field rules, as tables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "features/feature_list.h"
+#include "features/presets.h"
+#include "settings/ini.h"
 
 using zephr::FeatureInfo;
 using zephr::parse_feature_list;
@@ -104,4 +109,30 @@ TEST(ParseFeatureList, IdsThatCannotBeKeysSkipTheirLine) {
         ASSERT_EQ(features.size(), 1u) << id;
         EXPECT_EQ(features[0].id, id);
     }
+}
+
+// The fuzzer's seeds and whatever it once found troublesome: every record must have an id
+// that settings.ini gives back as its own key, and the preset rules must hold over it.
+TEST(ParseFeatureList, FuzzInputsStayCalm) {
+    size_t inputs = 0;
+    for (const auto& file : std::filesystem::directory_iterator(QUORVEX_FEATURE_FIXTURES)) {
+        if (file.path().filename().string().starts_with(".")) continue;
+        ++inputs;
+        SCOPED_TRACE(file.path().string());
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<FeatureInfo> features = parse_feature_list(text);
+        zephr::Ini settings("unused.ini");
+        settings.load_text("[features]\npreset=enhanced\n");
+        for (size_t i = 0; i < features.size(); ++i) {
+            EXPECT_TRUE(zephr::feature_id_usable(features[i].id)) << features[i].id;
+            zephr::set_feature(settings, features, i, 1);
+            if ((features[i].flags & zephr::flag_locked) == 0) {
+                EXPECT_EQ(settings.get("features", features[i].id), "1") << features[i].id;
+            }
+        }
+        zephr::set_preset(settings, features, "pure");
+        for (int32_t v : zephr::feature_values(settings, features)) EXPECT_EQ(v, 0);
+    }
+    EXPECT_GT(inputs, 0u) << "no fuzz inputs in " << QUORVEX_FEATURE_FIXTURES;
 }
