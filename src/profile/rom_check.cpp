@@ -30,7 +30,6 @@ namespace {
 
 const char* const kSetTitle = "Quorvex (USA 950321)";
 const char* const kNotKey = "the key file is not a MVT-2 key";
-const char* const kNoMemory = "there is not enough memory to load the set";
 
 // The board arranges its graphics in blocks of this many bytes.
 constexpr size_t kGraphicsBlockBytes = 2097152;
@@ -227,6 +226,36 @@ bool load_graphics(const RomSource& source, const RomSetSpec& set_spec, RomImage
 
 namespace {
 
+// Refuses, before anything is unpacked, a set whose members together declare more than the
+// set may hold. Members are counted in load order; the first one that goes over the cap is
+// named with the reader's own message for it. One that is found nowhere ends the count, so
+// that the load itself names what is missing.
+bool set_fits(const RomSource& source, const RomSetSpec& set_spec, std::string& error) {
+    const std::vector<RomEntry>* lists[] = {&set_spec.program, &set_spec.key_file,
+                                            &set_spec.graphics, &set_spec.sound_program,
+                                            &set_spec.samples};
+    uint64_t total = 0;
+    for (const std::vector<RomEntry>* list : lists) {
+        size_t count = list->size();
+        if (list == &set_spec.key_file) count = count ? 1 : 0;
+        if (list == &set_spec.graphics) count -= count % 4;
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t size = 0;
+            if (!member_size(source, (*list)[i], size)) return true;
+            const uint64_t room = set_spec.max_unpacked - total;
+            if (size > room) {
+                // The reader refuses it by the same limit; a loose file that shrank since the
+                // first look is read, and counted at its new size.
+                Bytes member;
+                if (!read_member(source, (*list)[i], member, error, room)) return false;
+                size = member.size();
+            }
+            total += size;
+        }
+    }
+    return true;
+}
+
 bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
                          std::string& error) {
     std::error_code ec;
@@ -262,6 +291,8 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
         }
     }
 
+    if (!set_fits(source, set_spec, error)) return false;
+
     // The graphics share nothing with the other images, and the check holds up the window (or
     // a terminal) while it runs: they are unpacked on a second thread meanwhile. Every part
     // reads only its own members, so the first fault in the set's order can still be told
@@ -272,7 +303,7 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
         try {
             graphics_ok = load_graphics(source, set_spec, images, graphics_error);
         } catch (const std::bad_alloc&) {
-            graphics_error = kNoMemory;
+            graphics_error = kNoMemoryMessage;
         }
     };
     std::thread graphics_thread;
@@ -332,7 +363,7 @@ bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages
     try {
         return load_rom_set_images(path, set_spec, images, error);
     } catch (const std::bad_alloc&) {
-        error = kNoMemory;
+        error = kNoMemoryMessage;
         return false;
     }
 }

@@ -13,6 +13,11 @@
 
 namespace zephr {
 
+// The most a whole set may unpack to, all members together. A real set of this game is about
+// a quarter of it; the cap keeps a set of forged members from costing gigabytes per check (the
+// images and the members being arranged need about twice this at the peak).
+constexpr uint64_t kMaxSetSize = 96u << 20;
+
 // What one set is made of. Lists are in load order; graphics come in groups of four.
 struct RomSetSpec {
     std::vector<RomEntry> program;
@@ -23,6 +28,7 @@ struct RomSetSpec {
     std::string set_name;            // the set's own zip, without ".zip"
     std::string parent_name;         // the parent set's zip, without ".zip"
     uint64_t graphics_offset = 0;    // zero bytes ahead of the graphics data
+    uint64_t max_unpacked = kMaxSetSize;  // all members together, in bytes
 };
 
 // The board's memory images as the loader builds them.

@@ -1,5 +1,8 @@
 #include "profile/zip_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -8,6 +11,9 @@
 #include <stdexcept>
 
 namespace zephr {
+
+const char* const kNoMemoryMessage = "there is not enough memory to load the set";
+
 namespace {
 
 constexpr uint32_t kEndSignature = 0x06054b50;
@@ -27,10 +33,28 @@ uint32_t le32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// Opens `path` for reading only when it is a regular file: a FIFO, a device or a folder is
+// never opened for reading, so nothing waits for a writer or reads without end. The type is
+// looked at before opening (no device is opened at all) and again on the opened file (nothing
+// can be swapped in between); O_NONBLOCK keeps the open itself from waiting meanwhile.
+FILE* open_regular(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 // Closes the file at the end of every path out of a function.
 struct File {
     FILE* f;
-    explicit File(const std::string& path) : f(std::fopen(path.c_str(), "rb")) {}
+    explicit File(const std::string& path) : f(open_regular(path)) {}
     ~File() { close(); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -78,51 +102,57 @@ bool inflate_raw(const uint8_t* in, uint32_t in_size, uint8_t* out, uint32_t out
     return result == Z_STREAM_END && produced == out_size;
 }
 
+enum class Unpacked { ok, failed, no_memory };
+
 // Unpacks directory entry `d` of archive `a` onto the end of `data` and verifies it.
-// Refuses before allocating anything a declared size that the file cannot back.
-bool extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted, Bytes& data) {
+// Refuses before allocating anything a declared size that the file cannot back, or that is
+// above `limit`.
+Unpacked extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted, Bytes& data,
+                 uint64_t limit) {
     File file(a.path);
-    if (!file.f) return false;
+    if (!file.f) return Unpacked::failed;
     long file_length = file.length();
-    if (file_length < 0) return false;
+    if (file_length < 0) return Unpacked::failed;
 
     uint8_t header[kLocalHeaderSize];
     bool good = std::fseek(file.f, static_cast<long>(d.local_header_offset), SEEK_SET) == 0 &&
                 std::fread(header, 1, kLocalHeaderSize, file.f) == kLocalHeaderSize &&
                 le32(header) == kLocalSignature;
-    if (!good) return false;
+    if (!good) return Unpacked::failed;
 
     uint64_t data_start = uint64_t{d.local_header_offset} + kLocalHeaderSize + le16(header + 26) +
                           le16(header + 28);
-    if (data_start + d.compressed_size > static_cast<uint64_t>(file_length)) return false;
-    if (d.size > kMaxMemberSize) return false;
+    if (data_start + d.compressed_size > static_cast<uint64_t>(file_length)) return Unpacked::failed;
+    if (d.size > kMaxMemberSize || d.size > limit) return Unpacked::failed;
     if (d.method == 0) {
-        if (d.size != d.compressed_size) return false;
+        if (d.size != d.compressed_size) return Unpacked::failed;
     } else if (d.method == 8) {
-        if (d.size > uint64_t{d.compressed_size} * kMaxDeflateRatio) return false;
+        if (d.size > uint64_t{d.compressed_size} * kMaxDeflateRatio) return Unpacked::failed;
+        // Deflate adds at most 5 bytes per 64 KiB stored block; more is not a member's stream.
+        if (d.compressed_size > uint64_t{d.size} + d.size / 4096 + 1024) return Unpacked::failed;
     } else {
-        return false;
+        return Unpacked::failed;
     }
-    if (std::fseek(file.f, static_cast<long>(data_start), SEEK_SET) != 0) return false;
+    if (std::fseek(file.f, static_cast<long>(data_start), SEEK_SET) != 0) return Unpacked::failed;
 
     size_t at = data.size();
     bool ok = false;
     if (d.method == 0) {
         // Stored: read straight into place.
-        ok = grow(data, at + d.size) &&
-             std::fread(data.data() + at, 1, d.size, file.f) == d.size;
+        if (!grow(data, at + d.size)) return Unpacked::no_memory;
+        ok = std::fread(data.data() + at, 1, d.size, file.f) == d.size;
         file.close();
     } else {
         Bytes packed;
-        bool read = grow(packed, d.compressed_size) &&
-                    std::fread(packed.data(), 1, d.compressed_size, file.f) == d.compressed_size;
+        if (!grow(packed, d.compressed_size)) return Unpacked::no_memory;
+        bool read = std::fread(packed.data(), 1, d.compressed_size, file.f) == d.compressed_size;
         file.close();
-        ok = read && grow(data, at + d.size) &&
-             inflate_raw(packed.data(), d.compressed_size, data.data() + at, d.size);
+        if (read && !grow(data, at + d.size)) return Unpacked::no_memory;
+        ok = read && inflate_raw(packed.data(), d.compressed_size, data.data() + at, d.size);
     }
     if (ok && wanted.crc != 0) ok = crc_of(data.data() + at, d.size) == wanted.crc;
     if (!ok) data.resize(at);
-    return ok;
+    return ok ? Unpacked::ok : Unpacked::failed;
 }
 
 bool matches(const ZipEntry& e, const RomEntry& wanted) {
@@ -132,32 +162,39 @@ bool matches(const ZipEntry& e, const RomEntry& wanted) {
     return wanted.name == base;
 }
 
+std::string hex8(uint32_t v) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", v);
+    return text;
+}
+
 bool read_loose(const std::string& folder, const RomEntry& wanted, Bytes& data,
-                std::string& error) {
+                std::string& error, uint64_t limit) {
     std::string path = folder + "/" + wanted.name;
     size_t at = data.size();
     File file(path);
     long length = file.f ? file.length() : -1;
     if (length < 0) length = 0;
-    // A file that cannot be held in memory cannot be read either.
-    bool ok = file.f && std::fseek(file.f, 0, SEEK_SET) == 0 &&
-              grow(data, at + static_cast<size_t>(length)) &&
-              std::fread(data.data() + at, 1, static_cast<size_t>(length), file.f) ==
-                  static_cast<size_t>(length);
+    const size_t size = static_cast<size_t>(length);
+    // A file larger than any member could be is not read at all: it cannot be the member.
+    bool ok = file.f && size <= kMaxMemberSize && size <= limit &&
+              std::fseek(file.f, 0, SEEK_SET) == 0;
+    if (ok && !grow(data, at + size)) {
+        error = kNoMemoryMessage;
+        return false;
+    }
+    ok = ok && std::fread(data.data() + at, 1, size, file.f) == size;
     file.close();
     if (!ok) {
         data.resize(at);
         error = "missing file: " + path;
         return false;
     }
-    uint32_t crc = crc_of(data.data() + at, static_cast<size_t>(length));
+    uint32_t crc = crc_of(data.data() + at, size);
     if (wanted.crc != 0 && crc != wanted.crc) {
-        char message[160];
-        std::snprintf(message, sizeof message,
-                      "%s is not the file this port is made from (CRC32 %08x, expected %08x)",
-                      wanted.name.c_str(), crc, wanted.crc);
         data.resize(at);
-        error = message;
+        error = wanted.name + " is not the file this port is made from (CRC32 " + hex8(crc) +
+                ", expected " + hex8(wanted.crc) + ")";
         return false;
     }
     return true;
@@ -194,6 +231,7 @@ bool open_zip(ZipArchive& archive, const std::string& path) {
     // A directory said to lie beyond the file cannot be read in full; say so before
     // allocating what the end record claims.
     if (uint64_t{dir_offset} + dir_size > static_cast<uint64_t>(length)) return false;
+    if (dir_size > kMaxDirectorySize) return false;
     std::vector<uint8_t> dir;
     try {
         dir.resize(dir_size);
@@ -227,24 +265,48 @@ bool open_zip(ZipArchive& archive, const std::string& path) {
 }
 
 bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data,
-                   std::string& error) {
+                   std::string& error, uint64_t limit) {
     for (const ZipArchive& a : source.archives) {
         for (const ZipEntry& d : a.entries) {
             if (!matches(d, entry)) continue;
-            if (extract(a, d, entry, data)) return true;
-            error = "could not unpack " + d.name + " from " + a.path;
-            return false;
+            switch (extract(a, d, entry, data, limit)) {
+            case Unpacked::ok:
+                return true;
+            case Unpacked::no_memory:
+                error = kNoMemoryMessage;
+                return false;
+            case Unpacked::failed:
+                error = "could not unpack " + d.name + " from " + a.path;
+                return false;
+            }
         }
     }
-    if (!source.folder.empty()) return read_loose(source.folder, entry, data, error);
+    if (!source.folder.empty()) return read_loose(source.folder, entry, data, error, limit);
     error = "the set has no " + entry.name +
             " (it may be in the parent set's zip, which should be beside this one)";
     return false;
 }
 
-bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error) {
+bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error,
+                 uint64_t limit) {
     data.clear();
-    return append_member(source, entry, data, error);
+    return append_member(source, entry, data, error, limit);
+}
+
+bool member_size(const RomSource& source, const RomEntry& entry, uint64_t& size) {
+    for (const ZipArchive& a : source.archives) {
+        for (const ZipEntry& d : a.entries) {
+            if (!matches(d, entry)) continue;
+            size = d.size;
+            return true;
+        }
+    }
+    if (source.folder.empty()) return false;
+    struct stat st {};
+    std::string path = source.folder + "/" + entry.name;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
 }
 
 }  // namespace zephr

@@ -503,6 +503,18 @@ const std::vector<VariantMaker>& variant_makers() {
              return write_zip(d / "quorvex.zip", all_packed(), e, "",
                               static_cast<int>(reference_members().size()) + 20);
          }},
+        {{"oversized", "quorvex.zip of about 3 MB whose members are 256 MiB of zeros each, with "
+                       "the right CRC32s"},
+         [](const Path& d, std::string& e) {
+             std::vector<ZipWriteEntry> entries;
+             Bytes zeros;
+             for (const RomMember& m : reference_members()) {
+                 zeros.assign(256 * kMiB, 0);
+                 forge_crc(zeros.data(), zeros.size(), m.crc);
+                 entries.push_back(pack_member(m.name, zeros.data(), zeros.size()));
+             }
+             return write_zip(d / "quorvex.zip", entries, e);
+         }},
         {{"not-zip", "a quorvex.zip that is plain text"},
          [](const Path& d, std::string& e) { return write_garbage(d / "quorvex.zip", e); }},
         {{"fuzz-seeds", "small zips of every shape, for the zip fuzzer"}, write_fuzz_seeds},

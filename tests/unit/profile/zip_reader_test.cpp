@@ -125,11 +125,11 @@ TEST(ZipReader, LooseFiles) {
     // A folder where a file should be is refused, whatever size the file system reports for it.
     EXPECT_FALSE(read_member(source, {"folder.bin", 0x12345678}, data, error));
 
-    // The CRC message is cut to what fits in 160 bytes.
+    // A long name keeps the whole sentence.
     std::string long_name(200, 'n');
     write(t, long_name, Zip{1, 2, 3});
     EXPECT_FALSE(read_member(source, {long_name, 1}, data, error));
-    EXPECT_EQ(error.size(), 159u);
+    EXPECT_EQ(error, long_name + " is not the file this port is made from (CRC32 55bc801d, expected 00000001)");
 }
 
 struct HostileCase {
