@@ -7,8 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 
 namespace zephr {
 namespace {
@@ -40,7 +39,36 @@ bool parse_key_line(std::string_view line, std::string_view& key, std::string_vi
     return true;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The whole of a regular file of at most `limit` bytes into `out`; false for anything else.
+// The type is looked at before opening (a device is never opened) and on the opened file;
+// O_NONBLOCK keeps the open from waiting for a FIFO's writer meanwhile.
+bool read_regular_file(const std::filesystem::path& path, size_t limit, std::string& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<uint64_t>(st.st_size) <= limit;
+    out.clear();
+    char chunk[16384];
+    while (ok) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = out.size() + static_cast<size_t>(n) <= limit;  // it may have grown since fstat
+        if (ok) out.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
 // Where a save must write: the final target of a chain of symbolic links, so the links stay.
+// A loop (or a chain too long to follow) ends on a link, which save() then refuses.
 std::filesystem::path write_target(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     fs::path p = path;
@@ -83,21 +111,70 @@ int create_temporary(const std::filesystem::path& target, std::string& name) {
     return -1;
 }
 
+// Truncates and rewrites the existing regular file itself: its inode, owner, mode and other
+// links stay what they were. A failure part-way leaves it cut short, as any in-place write.
+bool write_in_place(const std::filesystem::path& target, const std::string& content) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 &&
+              write_all(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+enum class Replaced { yes, failed, owner_not_kept };
+
+// Writes `content` to a temporary file beside `target` and renames it over `target`. With
+// `old` (the file being replaced) the new file takes its owner, group and mode first; when the
+// owner cannot be given, nothing is replaced.
+Replaced replace(const std::filesystem::path& target, const std::string& content,
+                 const struct stat* old) {
+    std::string temporary;
+    int fd = create_temporary(target, temporary);
+    if (fd < 0) return Replaced::failed;
+    if (old) {
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return Replaced::owner_not_kept;
+        }
+        ::fchmod(fd, old->st_mode & 07777);
+    }
+    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return Replaced::failed;
+    }
+    // Make the rename itself durable; the new content is already complete either way.
+    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return Replaced::yes;
+}
+
 }  // namespace
 
 Ini::Ini(std::filesystem::path file) : path(std::move(file)) {}
 
 void Ini::load() {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return;
-    load_text(data);
+    byte_order_mark = false;
+    std::string data;
+    if (read_regular_file(path, kMaxFileSize, data)) load_text(data);
 }
 
 void Ini::load_text(std::string_view text) {
     lines.clear();
+    // Editors on some systems start a UTF-8 file with a byte-order mark; left in the first
+    // line it would hide the first section header.
+    byte_order_mark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (byte_order_mark) text.remove_prefix(kByteOrderMark.size());
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -111,6 +188,7 @@ void Ini::load_text(std::string_view text) {
 
 std::string Ini::text() const {
     std::string out;
+    if (byte_order_mark) out = kByteOrderMark;
     for (const std::string& line : lines) {
         out += line;
         out += '\n';
@@ -119,40 +197,34 @@ std::string Ini::text() const {
 }
 
 // Writing in place would leave a truncated file behind a full disk or a crash, so the new
-// content goes to a temporary file that is synced and then renamed over the old one.
+// content normally goes to a temporary file that is synced and then renamed over the old one.
+// A rename makes a new file, though: where that would not be the same file to its user (other
+// hard links, an owner the writer cannot give it, a folder the writer may not change) the
+// file is written in place, and a file the writer may not write is left alone.
 bool Ini::save() const {
     namespace fs = std::filesystem;
     fs::path target = write_target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-
-    std::string temporary;
-    int fd = create_temporary(target, temporary);
-    if (fd < 0) return false;
+    const std::string content = text();
 
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give the file away; the owner stays the writer's.
-        }
-        fchmod(fd, old.st_mode & 07777);
-    }
-
-    bool ok = write_all(fd, text()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new content is already complete either way.
+    if (::lstat(target.c_str(), &old) != 0)
+        return errno == ENOENT && replace(target, content, nullptr) == Replaced::yes;
+    if (!S_ISREG(old.st_mode)) return false;  // a folder, a FIFO, a device, a link loop
+    if (::access(target.c_str(), W_OK) != 0) return false;
     fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return write_in_place(target, content);
+    switch (replace(target, content, &old)) {
+    case Replaced::yes:
+        return true;
+    case Replaced::owner_not_kept:
+        return write_in_place(target, content);
+    case Replaced::failed:
+        break;
     }
-    return true;
+    return false;
 }
 
 std::string Ini::get(std::string_view section, std::string_view key) const {
@@ -215,6 +287,13 @@ void Ini::set(std::string_view section, std::string_view key, std::string_view v
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(std::move(new_line));
     }
+}
+
+bool value_survives_save(std::string_view section, std::string_view key, std::string_view value) {
+    Ini probe{std::filesystem::path()};
+    probe.set(section, key, value);
+    probe.load_text(probe.text());
+    return probe.get(section, key) == value;
 }
 
 }  // namespace zephr

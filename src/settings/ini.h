@@ -14,16 +14,23 @@ class Ini {
 public:
     explicit Ini(std::filesystem::path file);
 
-    // Replaces the lines with the file's; a missing or unreadable file gives no lines.
+    // Replaces the lines with the file's. A missing or unreadable file gives no lines, and so
+    // does anything but a regular file (a FIFO or a device is never waited on or read) and a
+    // file above kMaxFileSize.
     void load();
     // Replaces the lines with `text`, split as load() splits a file (for tests and callers
-    // that hold the text in memory).
+    // that hold the text in memory). A leading UTF-8 byte-order mark is not part of the first
+    // line; it is remembered and written back.
     void load_text(std::string_view text);
     // The lines as save() writes them, each ended by "\n".
     std::string text() const;
-    // Writes the lines through a temporary file that replaces the old one only once it is
-    // complete on disk; false on any failure, and then the old file is untouched. A symbolic
-    // link is followed, so the link itself stays.
+    // Writes the lines; false on any failure. A symbolic link is followed, so the link itself
+    // stays. Normally through a temporary file that replaces the old one only once it is
+    // complete on disk (the old file is untouched on failure). Where a replaced file would not
+    // be the same file to its user, it is written in place instead: when its folder is not
+    // writable, when it has more than one hard link, or when its owner could not be kept.
+    // Refused, file untouched: a file the one saving may not write, a link loop, anything
+    // but a regular file.
     bool save() const;
     // The first value of `key` in `section`; empty when there is none.
     std::string get(std::string_view section, std::string_view key) const;
@@ -35,8 +42,17 @@ public:
     // Changes or adds one key line; nothing is written until save().
     void set(std::string_view section, std::string_view key, std::string_view value);
 
+    // Far above any real settings file; a larger one is not read into memory.
+    static constexpr size_t kMaxFileSize = 4u << 20;
+
     std::filesystem::path path;
     std::vector<std::string> lines;
+    bool byte_order_mark = false;  // the file began with one; save() writes it back
 };
+
+// Whether `value`, stored under `key` in `section`, reads back exactly after a save and a
+// load: it does not when it begins or ends with what lines are trimmed of, or holds a line
+// break.
+bool value_survives_save(std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace zephr

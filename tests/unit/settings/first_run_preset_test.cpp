@@ -50,3 +50,15 @@ TEST(FirstRunPreset, StoredPresetIsKeptAndOnlyTheMarkIsAdded) {
     EXPECT_EQ(data.read("launcher.ini"), "; mine\n[launcher]\npreset_chosen=1\n");
     EXPECT_EQ(data.read("settings.ini"), "# kept\n[features]\n preset = custom \n");
 }
+
+// A byte-order mark written by the user's editor hides nothing: the user's own preset stays,
+// and no second [features] is added.
+TEST(FirstRunPreset, ByteOrderMarkedFilesKeepTheUsersPreset) {
+    DataFolder data;
+    const std::string settings = "\xEF\xBB\xBF[features]\npreset=pure\n";
+    data.write("launcher.ini", "\xEF\xBB\xBF[window]\nx=1\n");
+    data.write("settings.ini", settings);
+    data.settle();
+    EXPECT_EQ(data.read("settings.ini"), settings);
+    EXPECT_EQ(data.read("launcher.ini"), "\xEF\xBB\xBF[window]\nx=1\n\n[launcher]\npreset_chosen=1\n");
+}

@@ -3,16 +3,21 @@
 //   [SECTION] reading   - get and the splitting of lines
 //   [SECTION] changing  - set, with the worked example as its first rows
 //   [SECTION] files     - fixture round trips, links, permissions and failed saves
+//   [SECTION] hostile files - what is not a settings file, byte-order marks, whose file it is
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "settings/ini.h"
+#include "unit/deadline.h"
 #include "unit/test_files.h"
 
 namespace fs = std::filesystem;
@@ -285,4 +290,182 @@ TEST(IniFile, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(file), old_content);
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+}
+
+// [SECTION] hostile files
+
+// Only a regular file of sane size is read; anything else loads as no lines at once, without
+// an exception, a wait for a FIFO's writer or an endless read.
+TEST(IniFile, LoadReadsOnlyRegularFilesAndNeverWaits) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a file above the cap",
+         [](const fs::path& p) {
+             write_bytes(p, "[features]\npreset=pure\n");
+             ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(Ini::kMaxFileSize) + 1), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        const fs::path file = tmp.path / "settings.ini";
+        c.make(file);
+        ChildOutcome outcome = run_with_deadline(
+            [&] {
+                Ini ini(file);
+                ini.lines = {"stale"};
+                ini.load();
+                return std::to_string(ini.lines.size());
+            },
+            5000);
+        ASSERT_TRUE(outcome.finished) << "load did not end normally within 5 s";
+        EXPECT_EQ(outcome.output, "0");
+    }
+}
+
+TEST(IniFile, ByteOrderMarkIsReadPastAndWrittenBack) {
+    TempFolder tmp;
+    const fs::path file = tmp.path / "settings.ini";
+    write_bytes(file, "\xEF\xBB\xBF[features]\r\npreset=pure\r\n");
+    Ini ini(file);
+    ini.load();
+    EXPECT_TRUE(ini.byte_order_mark);
+    EXPECT_EQ(ini.lines.front(), "[features]");
+    EXPECT_EQ(ini.get("features", "preset"), "pure");
+    ini.set("features", "preset", "custom");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(file), "\xEF\xBB\xBF[features]\npreset=custom\n");
+
+    // Only a mark at the very start is one.
+    Ini later = from_text("[a]\n\xEF\xBB\xBF[b]\nk=v\n");
+    EXPECT_FALSE(later.byte_order_mark);
+    EXPECT_EQ(later.get("b", "k"), "");
+}
+
+// Saving as someone else than the file's owner, or beside links, must not change who owns the
+// file, what its other links see or whether it was meant to be written at all. The save runs
+// in a child as the unprivileged user "nobody" when the tests run as root (and as the tester
+// otherwise, skipping the cases that need a second user).
+TEST(IniFile, SaveKeepsTheFileWhatItIsToItsUser) {
+    const bool root = geteuid() == 0;
+    const uid_t saver = root ? 65534 : geteuid();
+    const gid_t saver_group = root ? 65534 : getegid();
+    const std::string old_text = "[s]\nk=1\n", new_text = "[s]\nk=2\n";
+    struct Case {
+        const char* what;
+        bool needs_root;
+        // Makes the folder (mode) and the file in it; gives nothing back.
+        std::function<void(const fs::path& folder, const fs::path& file)> make;
+        bool saved;
+        bool replaced;  // a new inode (the atomic replace) rather than the old file rewritten
+    };
+    auto own = [&](const fs::path& p, mode_t mode) {
+        ASSERT_EQ(lchown(p.c_str(), saver, saver_group), 0);
+        if (!fs::is_symlink(p)) {
+            ASSERT_EQ(chmod(p.c_str(), mode), 0);
+        }
+    };
+    const std::vector<Case> cases = {
+        {"a plain file in a writable folder is replaced whole", false,
+         [&](const fs::path& d, const fs::path& f) { own(d, 0755); write_bytes(f, old_text); own(f, 0644); },
+         true, true},
+        {"a writable file in a folder that is not is written in place", false,
+         [&](const fs::path& d, const fs::path& f) { write_bytes(f, old_text); own(f, 0644); own(d, 0555); },
+         true, false},
+        {"a write-protected file is refused and left as it is", false,
+         [&](const fs::path& d, const fs::path& f) { own(d, 0755); write_bytes(f, old_text); own(f, 0444); },
+         false, false},
+        {"a symbolic-link loop is refused and stays", false,
+         [&](const fs::path& d, const fs::path& f) {
+             own(d, 0755);
+             fs::create_symlink(d / "loop.ini", f);
+             fs::create_symlink(f, d / "loop.ini");
+         },
+         false, false},
+        {"another user's file keeps its owner", true,
+         [&](const fs::path& d, const fs::path& f) {
+             ASSERT_EQ(chmod(d.c_str(), 0777), 0);
+             write_bytes(f, old_text);
+             ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+         },
+         true, false},
+        {"a file with a second hard link is written in place", false,
+         [&](const fs::path& d, const fs::path& f) {
+             own(d, 0755);
+             write_bytes(f, old_text);
+             own(f, 0644);
+             fs::create_hard_link(f, d / "other.ini");
+         },
+         true, false},
+        {"a FIFO is refused without waiting", false,
+         [&](const fs::path& d, const fs::path& f) {
+             own(d, 0755);
+             ASSERT_EQ(mkfifo(f.c_str(), 0666), 0);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && !root) continue;
+        TempFolder tmp;
+        ASSERT_EQ(chmod(tmp.path.c_str(), 0755), 0);
+        const fs::path folder = tmp.path / "data", file = folder / "settings.ini";
+        fs::create_directories(folder);
+        c.make(folder, file);
+        struct stat before {};
+        const bool existed = lstat(file.c_str(), &before) == 0;
+        ChildOutcome outcome = run_with_deadline(
+            [&] {
+                if (root && (setgid(saver_group) != 0 || setuid(saver) != 0)) return std::string("no user");
+                Ini ini(file);
+                ini.load_text(new_text);
+                return std::string(ini.save() ? "saved" : "refused");
+            },
+            5000);
+        chmod(folder.c_str(), 0755);  // let the temporary folder be removed
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.output, c.saved ? "saved" : "refused");
+        struct stat after {};
+        ASSERT_EQ(lstat(file.c_str(), &after), 0);
+        ASSERT_TRUE(existed);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(read_bytes(file), c.saved ? new_text : old_text);
+        }
+        if (fs::exists(folder / "other.ini")) {
+            EXPECT_EQ(read_bytes(folder / "other.ini"), new_text);
+        }
+        for (const auto& entry : fs::directory_iterator(folder))  // no temporary left behind
+            EXPECT_TRUE(entry.path().filename() == "settings.ini" || entry.path().filename() == "loop.ini" ||
+                        entry.path().filename() == "other.ini")
+                << entry.path();
+    }
+}
+
+// Values that read back exactly after a save and a load may be stored; the rest not.
+TEST(IniValues, OnlyValuesThatSurviveASaveDoSo) {
+    const struct {
+        const char* value;
+        bool survives;
+    } cases[] = {
+        {"/home/me/roms/quorvex.zip", true},
+        {"/home/me/my roms/a=b;c#d.zip", true},
+        {"/mid\rdle/x.zip", true},
+        {"", true},
+        {"/a/set.zip ", false},
+        {" /a/set.zip", false},
+        {"/a/set.zip\t", false},
+        {"/a/set.zip\r", false},
+        {"/a/line\nbreak.zip", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zephr::value_survives_save("game", "rom", c.value), c.survives) << ::testing::PrintToString(c.value);
 }
