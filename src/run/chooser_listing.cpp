@@ -91,4 +91,23 @@ void sort_chooser_entries(std::vector<ChooserEntry>& entries) {
     });
 }
 
+void chooser_label(const ChooserEntry& entry, char* out, size_t size) {
+    static constexpr char kPlaceholder[] = "\xEF\xBF\xBD";
+    if (size == 0) return;
+    size_t n = 0;
+    auto put = [&](const char* bytes, size_t count) {
+        if (n + count >= size) return false;  // leaves room for the terminator
+        std::memcpy(out + n, bytes, count);
+        n += count;
+        return true;
+    };
+    for (char c : entry.name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool control = byte < 0x20 || byte == 0x7F;
+        if (!(control ? put(kPlaceholder, sizeof kPlaceholder - 1) : put(&c, 1))) break;
+    }
+    if (entry.is_dir) put("/", 1);
+    out[n] = '\0';
+}
+
 }  // namespace zephr

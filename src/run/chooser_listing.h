@@ -2,6 +2,7 @@
 // rules as plain functions so they are tested without a window.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,5 +33,10 @@ std::vector<ChooserEntry> list_chooser_entries(const std::filesystem::path& fold
 
 // Folders first, then files; each group by name in ASCII lower case, byte by byte.
 void sort_chooser_entries(std::vector<ChooserEntry>& entries);
+
+// The row label of `entry` into `out` (always terminated): its name, "/" after a folder.
+// Control characters (a line break would be drawn over the next row) show as U+FFFD; the name
+// itself is unchanged. `size` of 1024 holds any name a file system allows.
+void chooser_label(const ChooserEntry& entry, char* out, size_t size);
 
 }  // namespace zephr

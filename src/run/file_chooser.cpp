@@ -90,7 +90,7 @@ void draw_file_chooser(App& app) {
     char label[1024];
     for (size_t i = 0; i < app.chooser_entries.size(); ++i) {
         const ChooserEntry& entry = app.chooser_entries[i];
-        std::snprintf(label, sizeof label, "%s%s", entry.name.c_str(), entry.is_dir ? "/" : "");
+        chooser_label(entry, label, sizeof label);
         const std::string fitted = ellipsize_front(label, kRegular, 14, row_width - px(24));
         ImGui::PushID(static_cast<int>(i));
         if (list_row(fitted.c_str(), false, row_width)) pressed = static_cast<int>(i);

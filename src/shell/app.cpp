@@ -12,6 +12,13 @@
 #include "shell/sidebar.h"
 
 namespace zephr {
+namespace {
+
+const char* const kUnstorablePathMessage =
+    "This path cannot be kept in the launcher's settings: it begins or ends with a space, a tab "
+    "or a carriage return, or holds a line break. Rename it and choose it again.";
+
+}  // namespace
 
 App::App(SDL_Window* window_handle)
     : profile(&game_profile()),
@@ -62,6 +69,13 @@ void App::use_game_file(const std::string& path) {
     if (checking) return;
     if (check_thread.joinable()) check_thread.join();
     game_path = path;
+    // launcher.ini trims values and splits lines: a path that would not read back at the next
+    // start is refused here rather than shown as chosen and then lost.
+    if (!value_survives_save("game", profile->rom_key, path)) {
+        check_status = 2;
+        check_message = kUnstorablePathMessage;
+        return;
+    }
     launcher_settings.set("game", profile->rom_key, path);
     launcher_settings.save();
     if (profile->check_in_thread) {

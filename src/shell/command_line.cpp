@@ -16,6 +16,20 @@ const char* const kUsageText =
     "  --version           show the launcher's version\n"
     "Environment: QUORVEX_HOME chooses the folder for settings, saves and logs.\n";
 
+namespace {
+
+// Looks like an option ("-x", "--xyz") but is none of ours; a lone "-" and plain words are
+// not options and are skipped.
+bool unknown_option(const char* arg) {
+    if (arg[0] != '-' || arg[1] == '\0') return false;
+    for (const char* option : {"--play", "--help", "--version", "--size", "--screenshot",
+                               "--press", "--check"})
+        if (std::strcmp(arg, option) == 0) return false;
+    return true;
+}
+
+}  // namespace
+
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;
     for (int i = 1; i < argc; ++i) {
@@ -28,6 +42,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (std::strcmp(arg, "--version") == 0) {
             cl.version = true;
         } else if (!has_value) {
+            // --check needs its path; an option of ours that stands last is otherwise ignored.
+            if (std::strcmp(arg, "--check") == 0 || unknown_option(arg)) cl.usage_error = true;
             continue;
         } else if (std::strcmp(arg, "--size") == 0) {
             int w = 0, h = 0;
@@ -47,9 +63,26 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (std::strcmp(arg, "--check") == 0) {
             cl.check_path = argv[++i];
             cl.check_given = true;
+        } else if (unknown_option(arg)) {
+            cl.usage_error = true;
         }
     }
     return cl;
+}
+
+void window_pixel_size(int width, int height, float scale, int usable_width, int usable_height,
+                       int& pixel_width, int& pixel_height) {
+    auto fit = [](int logical, float s, int usable) {
+        // In float and double alike a huge product stays finite; it is cut down before the
+        // conversion back to int.
+        double pixels = static_cast<double>(static_cast<float>(logical) * s);
+        if (usable > 0 && pixels > usable) pixels = usable;
+        if (pixels > kMaxWindowSide) pixels = kMaxWindowSide;
+        if (pixels < 1) pixels = 1;
+        return static_cast<int>(pixels);
+    };
+    pixel_width = fit(width, scale, usable_width);
+    pixel_height = fit(height, scale, usable_height);
 }
 
 }  // namespace zephr

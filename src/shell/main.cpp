@@ -46,12 +46,19 @@ void set_navigation(bool on) {
 
 int run_window(const zephr::CommandLine& cl) {
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
-    float content_scale = SDL_GetDisplayContentScale(SDL_GetPrimaryDisplay());
+    const SDL_DisplayID display = SDL_GetPrimaryDisplay();
+    float content_scale = SDL_GetDisplayContentScale(display);
     if (content_scale <= 0) content_scale = 1.0f;
-    SDL_Window* window = SDL_CreateWindow(
-        kTitle, static_cast<int>(static_cast<float>(cl.width) * content_scale),
-        static_cast<int>(static_cast<float>(cl.height) * content_scale),
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
+    // A window larger than the display cannot be seen, and a huge one brings the renderer
+    // down: the size is kept within what the display can show and a sane maximum.
+    SDL_Rect usable{};
+    if (!SDL_GetDisplayUsableBounds(display, &usable)) usable = SDL_Rect{};
+    int pixel_width = 0, pixel_height = 0;
+    zephr::window_pixel_size(cl.width, cl.height, content_scale, usable.w, usable.h, pixel_width,
+                             pixel_height);
+    SDL_Window* window =
+        SDL_CreateWindow(kTitle, pixel_width, pixel_height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
     if (!window) return fail_with_sdl_error();
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (!renderer) return fail_with_sdl_error();
@@ -152,6 +159,10 @@ int main(int argc, char** argv) {
         int status = zephr::direct_play();
         SDL_Quit();
         return status;
+    }
+    if (cl.usage_error) {
+        std::fputs(zephr::kUsageText, stderr);
+        return zephr::kUsageExitStatus;
     }
     if (cl.help) {
         std::fputs(zephr::kUsageText, stdout);

@@ -334,6 +334,31 @@ TEST_F(GamePageWindow, DroppingAZipOnAnotherPageShowsTheGamePageWithItsCheck) {
     EXPECT_EQ(ini_value("game", "rom"), zip.string());
 }
 
+// launcher.ini trims its values and splits its lines: a path that would not read back is not
+// taken as chosen. The page shows it refused, and the stored set stays for the next start.
+TEST_F(GamePageWindow, APathThatCannotBeStoredIsRefusedAndTheStoredSetStays) {
+    setup();
+    make_set(dir / "kept");
+    const fs::path kept = dir / "kept" / "quorvex.zip";
+    for (const std::string folder : {"trailing space ", "line\nbreak"}) {
+        SCOPED_TRACE(folder);
+        make_set(dir / folder);
+        const fs::path zip = dir / folder / "quorvex.zip";
+        store_rom(kept);
+        Image img = capture("p", {{"QUORVEX_PRESS_DROP", zip.string()}});
+        GamePage page = read_page(img);
+        ASSERT_GT(page.rom_card_top, 0);
+        EXPECT_GT(mark_pixels(img, page, kError), 10);
+        EXPECT_FALSE(page.play_enabled);
+        EXPECT_EQ(ini_value("game", "rom"), kept.string());
+
+        Image next = capture("");
+        GamePage next_page = read_page(next);
+        EXPECT_GT(mark_pixels(next, next_page, kSuccess), 10);
+        EXPECT_TRUE(next_page.play_enabled);
+    }
+}
+
 // The chooser with the virtual gamepad. Beside the launcher: "pick/inner/quorvex.zip" and the
 // reference set in "rom"; the chooser opens in the launcher's folder (the set's parent).
 class ChooserWindow : public GamePageWindow {

@@ -1,5 +1,7 @@
 // The launcher's spine as a person meets it: window size, screenshots and scripts.
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -54,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SizeCase{{"200x100"}, 980, 660}, SizeCase{{"1024x768"}, 1024, 768},
                       SizeCase{{"800x"}, 980, 660},
                       SizeCase{{"1024x768", "1100x700"}, 1100, 700},
-                      SizeCase{{"1024x768", "300x700"}, 980, 660}),
+                      SizeCase{{"1024x768", "300x700"}, 980, 660},
+                      // No larger than the display (the test's X server is 1920 x 1200).
+                      SizeCase{{"100000x100000"}, 1920, 1200},
+                      SizeCase{{"16384x700"}, 1920, 700}),
     [](const auto& info) {
         std::string name;
         for (const auto& s : info.param.sizes) name += (name.empty() ? "" : "_then_") + s;
@@ -117,6 +122,22 @@ TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
     EXPECT_EQ(play.status, 1);
     EXPECT_NE(play.output.find("The game isn't set up yet."), std::string::npos) << play.output;
     EXPECT_FALSE(harness::fs::exists(home() / "launcher.ini"));  // a check stores nothing
+}
+
+// A mistake on the command line answers with the usage and 64, writes nothing and opens no
+// window; --play anywhere still wins.
+TEST_F(Terminal, UnknownOptionsAndACheckWithoutItsPathPrintTheUsage) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--check"}, {"--bogus"}, {"--size", "1024x768", "-v"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto r = without_display(args);
+        EXPECT_EQ(r.status, 64);
+        EXPECT_EQ(r.output.rfind("Usage: quorvex-launcher", 0), 0u) << r.output;
+    }
+    EXPECT_TRUE(harness::fs::is_empty(home()));  // no first-run settings
+    auto play = without_display({"--bogus", "--play"});
+    EXPECT_EQ(play.status, 1);
+    EXPECT_NE(play.output.find("The game isn't set up yet."), std::string::npos) << play.output;
 }
 
 TEST_F(Terminal, HelpAndVersionAnswerWithoutAWindow) {

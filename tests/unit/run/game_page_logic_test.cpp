@@ -71,6 +71,33 @@ TEST(ChooserListing, SortsByLowerCaseBytesWithPrefixesFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Zeta", "A", "a_", "ab", "b", "c"}));
 }
 
+// A name with a line break or another control character would be drawn over the next row:
+// the label shows a placeholder for each, and the name itself stays as it is.
+TEST(ChooserListing, LabelsShowControlCharactersAsAPlaceholder) {
+    const std::string mark = "\xEF\xBF\xBD";
+    const struct {
+        std::string name;
+        bool is_dir;
+        std::string label;
+    } cases[] = {
+        {"quorvex.zip", false, "quorvex.zip"},
+        {"roms", true, "roms/"},
+        {"two\nlines.zip", false, "two" + mark + "lines.zip"},
+        {"tab\there\r", true, "tab" + mark + "here" + mark + "/"},
+        {std::string("nul\0x", 5) + "\x1b[2J\x7f", false, "nul" + mark + "x" + mark + "[2J" + mark},
+        {"caf\xC3\xA9 \xE2\x80\xA6.zip", false, "caf\xC3\xA9 \xE2\x80\xA6.zip"},
+        {std::string(255, '\n'), true, [&] { std::string s; for (int i = 0; i < 255; ++i) s += mark; return s + "/"; }()},
+    };
+    for (const auto& c : cases) {
+        char label[1024];
+        zephr::chooser_label(zephr::ChooserEntry{c.name, c.is_dir}, label, sizeof label);
+        EXPECT_EQ(std::string(label), c.label) << ::testing::PrintToString(c.name);
+    }
+    char small[6];
+    zephr::chooser_label(zephr::ChooserEntry{"abcdefgh", false}, small, sizeof small);
+    EXPECT_STREQ(small, "abcde");
+}
+
 TEST(ChooserFolder, NormalisesAndKnowsItsWayUp) {
     struct Case {
         const char* in;

@@ -54,6 +54,54 @@ TEST(CommandLine, CheckTakesAPath) {
     EXPECT_EQ(cl.check_path, "/a b/set.zip");
 }
 
+// Our own options answer a mistake with the usage (exit 64); the window's options keep their
+// forgiving rules, and --play anywhere still wins in main.
+TEST(CommandLine, UnknownOptionsAndACheckWithoutItsPathAreUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        bool usage_error;
+    } cases[] = {
+        {{"--check"}, true},
+        {{"--size", "1024x768", "--check"}, true},
+        {{"--bogus"}, true},
+        {{"-x", "--play"}, true},
+        {{"--check", "--bogus"}, false},  // the path is taken verbatim
+        {{"--press", "-x"}, false},
+        {{"--size"}, false},  // a value-less option of the window stays ignored
+        {{"stray", "-"}, false},  // words that are not options are skipped
+        {{"--check", "/a"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.args).usage_error, c.usage_error) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(parse({"--bogus", "--play"}).play);
+}
+
+TEST(CommandLine, WindowSizeStaysWithinTheDisplayAndTheMaximum) {
+    const struct {
+        int w, h;
+        float scale;
+        int usable_w, usable_h;  // 0: the display's size is not known
+        int pixel_w, pixel_h;
+    } cases[] = {
+        {1024, 768, 1.0f, 1920, 1200, 1024, 768},
+        {1024, 768, 2.0f, 3840, 2160, 2048, 1536},
+        {1024, 768, 1.5f, 1280, 1024, 1280, 1024},
+        {100000, 100000, 1.0f, 1920, 1200, 1920, 1200},
+        {100000, 100000, 1.0f, 0, 0, zephr::kMaxWindowSide, zephr::kMaxWindowSide},
+        {2147483647, 2147483647, 4.0f, 0, 0, zephr::kMaxWindowSide, zephr::kMaxWindowSide},
+        {16384, 700, 1.0f, 0, 0, zephr::kMaxWindowSide, 700},
+        {980, 660, 1.0f, 0, 0, 980, 660},
+        {1000, 700, 1.25f, 1920, 1080, 1250, 875},
+    };
+    for (const auto& c : cases) {
+        int pw = 0, ph = 0;
+        zephr::window_pixel_size(c.w, c.h, c.scale, c.usable_w, c.usable_h, pw, ph);
+        EXPECT_EQ(pw, c.pixel_w) << c.w << "x" << c.h << " at " << c.scale;
+        EXPECT_EQ(ph, c.pixel_h) << c.w << "x" << c.h << " at " << c.scale;
+    }
+}
+
 TEST(ScriptedInput, OnlyGamepadCharactersNeedTheVirtualGamepad) {
     for (const char* s : {"A", "[", "]", "B", "U", "D", "L", "R", "2dd\"Abc\"e"})
         EXPECT_TRUE(zephr::script_uses_gamepad(s)) << s;
