@@ -340,10 +340,11 @@ TEST_F(GamePageWindow, APathThatCannotBeStoredIsRefusedAndTheStoredSetStays) {
     setup();
     make_set(dir / "kept");
     const fs::path kept = dir / "kept" / "quorvex.zip";
-    for (const std::string folder : {"trailing space ", "line\nbreak"}) {
-        SCOPED_TRACE(folder);
-        make_set(dir / folder);
-        const fs::path zip = dir / folder / "quorvex.zip";
+    for (const std::string name : {"quorvex.zip ", "line\nbreak.zip"}) {
+        SCOPED_TRACE(name);
+        make_set(dir / "other");
+        const fs::path zip = dir / "other" / name;
+        fs::rename(dir / "other" / "quorvex.zip", zip);
         store_rom(kept);
         Image img = capture("p", {{"QUORVEX_PRESS_DROP", zip.string()}});
         GamePage page = read_page(img);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -19,6 +20,11 @@ struct HostileFile {
     const char* file;  // "launcher.ini" or "settings.ini"
     Kind kind;
 };
+
+void PrintTo(const HostileFile& f, std::ostream* os) {
+    const char* kinds[] = {"a folder", "a FIFO", "byte-order-marked"};
+    *os << f.file << " " << kinds[static_cast<int>(f.kind)];
+}
 
 std::string name_of(const ::testing::TestParamInfo<HostileFile>& info) {
     const char* kinds[] = {"Folder", "Fifo", "ByteOrderMark"};
@@ -59,14 +65,18 @@ protected:
         }
     }
 
-    harness::Outcome run(std::vector<std::string> args, bool with_game_program) {
+    // With `window` false there is no display, as for a terminal: a message box of --play
+    // then fails at once instead of waiting for a click.
+    harness::Outcome run(std::vector<std::string> args, bool with_game_program, bool window) {
         const fs::path program = dir / "l" / "quorvex_app";
         if (with_game_program) fs::copy_file(harness::bin_dir() / "quorvex_app", program, fs::copy_options::overwrite_existing);
         else fs::remove(program);
         harness::Launch l;
         l.program = launcher;
         l.args = std::move(args);
-        l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
+        l.env = {{"QUORVEX_HOME", home().string()}};
+        if (window) l.env["SDL_VIDEO_DRIVER"] = "x11";
+        else l.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};
         l.working_dir = dir;
         l.timeout_seconds = 60;
         return harness::run(l);
@@ -96,7 +106,7 @@ protected:
 
 TEST_P(HostileSettings, TheWindowStartsAndThePresetIsKept) {
     const fs::path prefix = dir / "shot";
-    harness::Outcome r = run({"--press", "", "--screenshot", prefix.string()}, true);
+    harness::Outcome r = run({"--press", "", "--screenshot", prefix.string()}, true, true);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(harness::load_png(prefix.string() + ".png").empty());
     expect_files_kept(true);
@@ -107,7 +117,7 @@ TEST_P(HostileSettings, PlayStartsAndEnds) {
     // settings.ini there is no game program: the launcher must still check and end by itself.
     const bool settings = GetParam().file[0] == 's';
     const bool launcher_readable = settings || GetParam().kind == Kind::byte_order_mark;
-    harness::Outcome r = run({"--play"}, !settings || GetParam().kind == Kind::byte_order_mark);
+    harness::Outcome r = run({"--play"}, !settings || GetParam().kind == Kind::byte_order_mark, false);
     if (!launcher_readable) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find("The game isn't set up yet."), std::string::npos) << r.output;
