@@ -128,8 +128,10 @@ Unpacked extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted,
         if (d.size != d.compressed_size) return Unpacked::failed;
     } else if (d.method == 8) {
         if (d.size > uint64_t{d.compressed_size} * kMaxDeflateRatio) return Unpacked::failed;
-        // Deflate adds at most 5 bytes per 64 KiB stored block; more is not a member's stream.
-        if (d.compressed_size > uint64_t{d.size} + d.size / 4096 + 1024) return Unpacked::failed;
+        // Even a deflater that never falls back to stored blocks spends at most 9 bits on a
+        // byte: a stream much longer than its output is not a member's, and would only make
+        // the packed buffer large.
+        if (d.compressed_size > uint64_t{d.size} + d.size / 8 + 1024) return Unpacked::failed;
     } else {
         return Unpacked::failed;
     }
