@@ -35,7 +35,7 @@ run() {  # label path
   local out status
   out=$( { /usr/bin/time -f '%e %M' timeout -s KILL 10 "$LAUNCHER" --check "$2" 2>&1 >"$TMP/message"; } 2>&1 ) && status=0 || status=$?
   read -r secs kib < <(tail -n1 <<<"$out")
-  printf '  %-34s %6.2f s  exit %-3s %7.1f MB  %s\n' "$1" "$secs" "$status" \
+  printf '  %-38s %6.2f s  exit %-3s %7.1f MB  %s\n' "$1" "$secs" "$status" \
     "$(awk -v k="$kib" 'BEGIN {print k * 1024 / 1e6}')" "$(head -c 70 "$TMP/message" | tr '\n' ' ')"
 }
 
