@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real launcher's --check on ROM sets made to hurt it and prints, for each, the wall
 # time, the exit status, the peak memory and the start of the message. Run by hand (not by
-# CI); a check that does not end within 10 s is killed and shows status 137.
-#   tools/hostile_check.sh [BUILD_DIR]   (default: build)
+# CI); a check that does not end within 10 s is stopped and shows status 124.
+#   [MAKER=path/to/make_rom_set] tools/hostile_check.sh [BUILD_DIR]   (default: build)
 #  - a loose set whose qvxu.03 is a FIFO
 #  - a folder holding only a FIFO named quorvex.zip
 #  - quorvex.zip of about 3 MB whose members are 256 MiB of zeros with the right CRC32s
@@ -11,7 +11,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
 LAUNCHER=$BUILD/bin/quorvex-launcher
-MAKER=$BUILD/bin/make_rom_set
+MAKER=${MAKER:-$BUILD/bin/make_rom_set}  # another build's generator may write the sets
 for tool in "$LAUNCHER" "$MAKER"; do
   [ -x "$tool" ] || { echo "hostile_check: $tool is missing; build first" >&2; exit 1; }
 done
@@ -33,7 +33,7 @@ truncate -s 1G "$TMP/sparse-member/qvx.14m"
 
 run() {  # label path
   local out status
-  out=$( { /usr/bin/time -f '%e %M' timeout -s KILL 10 "$LAUNCHER" --check "$2" 2>&1 >"$TMP/message"; } 2>&1 ) && status=0 || status=$?
+  out=$( { /usr/bin/time -f '%e %M' timeout 10 "$LAUNCHER" --check "$2" 2>&1 >"$TMP/message"; } 2>&1 ) && status=0 || status=$?
   read -r secs kib < <(tail -n1 <<<"$out")
   printf '  %-38s %6.2f s  exit %-3s %7.1f MB  %s\n' "$1" "$secs" "$status" \
     "$(awk -v k="$kib" 'BEGIN {print k * 1024 / 1e6}')" "$(head -c 70 "$TMP/message" | tr '\n' ' ')"

@@ -13,9 +13,10 @@
 
 namespace zephr {
 
-// The most a whole set may unpack to, all members together. A real set of this game is about
-// a quarter of it; the cap keeps a set of forged members from costing gigabytes per check (the
-// images and the members being arranged need about twice this at the peak).
+// The most a whole set may unpack to, all members together: several times this game's set
+// (the reference set unpacks to 14 MiB), yet it keeps a set of forged members from costing
+// gigabytes at every check. The images and the members being arranged need about twice the
+// cap at the peak.
 constexpr uint64_t kMaxSetSize = 96u << 20;
 
 // What one set is made of. Lists are in load order; graphics come in groups of four.

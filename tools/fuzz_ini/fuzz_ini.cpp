@@ -5,7 +5,7 @@
 //    each at most one carriage return shorter (a "\r\r\n" line end keeps its first one).
 //  - A value that value_survives_save() accepts, set under a key, reads back exactly after a
 //    save and a load; one it refuses would not.
-// Built by tools/fuzz_ini.sh, not by the main build.
+// Built with QUORVEX_FUZZ by tools/fuzz_ini.sh, not by the main build.
 #include <unistd.h>
 
 #include <cstdint>
