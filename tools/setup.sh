@@ -33,7 +33,7 @@ log() { printf 'setup: %s\n' "$*" >&2; }
 # ---------------------------------------------------------------- Debian 12 packages
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config make libgtest-dev zlib1g-dev libpng-dev
+  cmake ninja-build g++ pkg-config make libgtest-dev zlib1g-dev libpng-dev libfontconfig-dev
   python3 python3-fonttools dpkg-dev xz-utils ca-certificates debian-archive-keyring
   # make package: CPack's Debian package sorts the files it hands to dpkg-shlibdeps with file
   file
@@ -44,8 +44,10 @@ PACKAGES=(
   libxfixes-dev libxi-dev libxkbcommon-dev libxrandr-dev libxrender-dev libxss-dev
   libxtst-dev wayland-protocols libjack-jackd2-dev libxinerama-dev libxt-dev libxv-dev
   libxxf86vm-dev liburing-dev fcitx-libs-dev
-  # window tests: a real X server with software OpenGL, a private session bus and a stand-in
-  # settings portal
+  # window tests: a real X server with software OpenGL, a private session bus, a stand-in
+  # settings portal, and a small font with Japanese, Chinese and Korean glyphs (1.6 MB to
+  # fetch) for names that Inter cannot draw
+  fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
 )

@@ -3,12 +3,14 @@
 
 #include <SDL3/SDL_filesystem.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
 
 #include "shell/app.h"
+#include "shell/fallback_fonts.h"
 #include "shell/look.h"
 #include "shell/page_layout.h"
 #include "shell/widgets.h"
@@ -40,6 +42,8 @@ void App::load_chooser_folder(const fs::path& folder) {
     chooser_folder = chooser_folder_path(folder);
     chooser_entries = list_chooser_entries(chooser_folder, patterns);
     sort_chooser_entries(chooser_entries);
+    want_glyphs(chooser_folder.native());
+    for (const ChooserEntry& entry : chooser_entries) want_glyphs(entry.name);
     chooser_list_changed = true;
 }
 
@@ -68,9 +72,8 @@ void draw_file_chooser(App& app) {
 
     draw_text("Choose the file", kSemibold, t[kText], 17);
     gap(4);
-    const std::string folder_text =
-        ellipsize_front(app.chooser_folder.c_str(), kRegular, 12.5f, w);
-    draw_text(folder_text.c_str(), kRegular, t[kSecondaryText], 12.5f);
+    draw_text(ellipsize_front(app.chooser_folder.c_str(), kRegular, 12.5f, w, app.chooser_folder_text),
+              kRegular, t[kSecondaryText], 12.5f);
     gap(12);
 
     const bool has_parent = chooser_has_parent(app.chooser_folder);
@@ -79,6 +82,7 @@ void draw_file_chooser(App& app) {
     const bool list_changed = app.chooser_list_changed;
     if (list_changed) {
         app.chooser_list_changed = false;
+        app.chooser_focused_row = has_parent ? kUp : 0;
         ImGui::SetScrollY(0);
     }
     const float row_width = w - px(14);
@@ -86,17 +90,30 @@ void draw_file_chooser(App& app) {
     if (has_parent) {
         if (list_row("..", false, row_width)) pressed = kUp;
         if (list_changed) focus_last_item();
+        if (ImGui::GetItemID() == GImGui->NavId) app.chooser_focused_row = kUp;
     }
+    // Only the rows in view are fitted and drawn, so a long folder costs what a short one
+    // does; the focused row is always drawn, or navigation from it would have nothing to
+    // start from once it scrolled out.
+    const int count = static_cast<int>(app.chooser_entries.size());
+    ImGuiListClipper clipper;
+    clipper.Begin(count, px(34));
+    if (app.chooser_focused_row >= 0 && app.chooser_focused_row < count)
+        clipper.IncludeItemByIndex(app.chooser_focused_row);
     char label[1024];
-    for (size_t i = 0; i < app.chooser_entries.size(); ++i) {
-        const ChooserEntry& entry = app.chooser_entries[i];
-        chooser_label(entry, label, sizeof label);
-        const std::string fitted = ellipsize_front(label, kRegular, 14, row_width - px(24));
-        ImGui::PushID(static_cast<int>(i));
-        if (list_row(fitted.c_str(), false, row_width)) pressed = static_cast<int>(i);
-        if (list_changed && !has_parent && i == 0) focus_last_item();
-        ImGui::PopID();
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const ChooserEntry& entry = app.chooser_entries[static_cast<size_t>(i)];
+            chooser_label(entry, label, sizeof label);
+            const char* fitted = ellipsize_front(label, kRegular, 14, row_width - px(24), app.chooser_row_text);
+            ImGui::PushID(i);
+            if (list_row(fitted, false, row_width)) pressed = i;
+            if (list_changed && !has_parent && i == 0) focus_last_item();
+            if (ImGui::GetItemID() == GImGui->NavId) app.chooser_focused_row = i;
+            ImGui::PopID();
+        }
     }
+    clipper.End();
     if (app.chooser_entries.empty()) {
         gap(8);
         draw_text("Nothing here to choose.", kRegular, t[kSecondaryText], 14);
@@ -104,10 +121,17 @@ void draw_file_chooser(App& app) {
     ImGui::EndChild();
     gap(12);
     bool close = button("Cancel", kButtonSecondary, true, 110, 36);
+    ImGui::SameLine(0, px(10));
+    // A set kept as loose files is a folder: this takes the folder shown as the set.
+    const bool use_folder = button("Use this folder", kButtonSecondary, true, 150, 36);
     close |= ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     close |= ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false);
 
-    if (pressed == kUp) {
+    if (use_folder) {
+        app.use_game_file(app.chooser_folder.string());
+        ImGui::CloseCurrentPopup();
+        close = false;
+    } else if (pressed == kUp) {
         app.load_chooser_folder(app.chooser_folder.parent_path());
     } else if (pressed >= 0) {
         const ChooserEntry& entry = app.chooser_entries[static_cast<size_t>(pressed)];

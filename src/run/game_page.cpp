@@ -29,12 +29,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // May run on another thread, or at once inside SDL_ShowOpenFileDialog: it only hands the
-// path over; the interface thread takes it in its next frame.
+// path over; the interface thread takes it in its next frame. No list at all is an error
+// (no dialog on this desktop), an empty one a cancel: an error opens the launcher's own
+// chooser instead, so a mouse or keyboard user is never left with nothing.
 void SDLCALL file_dialog_done(void* userdata, const char* const* files, int) {
     App* app = static_cast<App*>(userdata);
-    if (files && files[0]) {
+    {
         std::lock_guard<std::mutex> lock(app->mutex);
-        app->pending_path = files[0];
+        if (!files) app->system_dialog_failed = true;
+        else if (files[0]) app->pending_path = files[0];
     }
     SDL_Event wake{};
     wake.type = SDL_EVENT_USER;
@@ -59,17 +62,17 @@ void draw_status_mark(const Card& card, int32_t status) {
     else check_mark(t[kAccent], centre, px(12));
 }
 
-void draw_rom_card(App& app, float w, int32_t status, const std::string& message) {
+void draw_rom_card(App& app, float w, int32_t status, const char* message) {
     const GameProfile& profile = *app.profile;
     const bool checking = app.checking;
     const bool chosen = !app.game_path.empty();
     section_heading(profile.rom_section_title);
     Card card;
     card_open(card, w);
-    const std::string first = ellipsize_front(chosen ? app.game_path.c_str() : profile.rom_placeholder,
-                                              kRegular, 14, w - px(200));
-    const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message.c_str() : "";
-    Row row = row_begin(w, first.c_str(), second, px(130), px(36));
+    const char* first = ellipsize_front(chosen ? app.game_path.c_str() : profile.rom_placeholder,
+                                        kRegular, 14, w - px(200), app.rom_text);
+    const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message : "";
+    Row row = row_begin(w, first, second, px(130), px(36));
     if (button("Choose\xE2\x80\xA6", kButtonSecondary, !checking, 130, 36)) {
         if (gamepad_navigating()) app.open_file_chooser();
         else open_system_file_dialog(app);
@@ -192,18 +195,17 @@ void draw_game_page(App& app, float w) {
     gap(26);
 
     int32_t status;
-    std::string message;
     {
         std::lock_guard<std::mutex> lock(app.mutex);
         status = app.check_status;
-        message = app.check_message;
+        app.shown_check_message = app.check_message;  // reuses the copy's memory
     }
-    draw_rom_card(app, w, status, message);
+    draw_rom_card(app, w, status, app.shown_check_message.c_str());
     if (!profile.options.empty()) draw_display_card(app, w);
     if (profile.mute_option) draw_sound_card(app, w);
     gap(28);
 
-    const bool program_found = game_program_exists(game_program_path());
+    const bool program_found = game_program_present(app.game_program);
     const bool running = app.game_process.running();
     const bool play_enabled = !app.checking && status != 2 && program_found && !running;
     if (profile.show_features_summary) draw_features_summary(app);

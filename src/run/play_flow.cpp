@@ -42,11 +42,18 @@ void show_message(SDL_MessageBoxFlags flags, const char* text) {
 
 }  // namespace
 
+GameProgramNames game_program_names(const std::filesystem::path& base_folder) {
+    return {base_folder / "quorvex_app", base_folder / "quorvex"};
+}
+
 std::filesystem::path game_program_path() {
-    std::filesystem::path base = base_folder_path();
+    GameProgramNames names = game_program_names(base_folder_path());
     std::error_code ec;
-    if (std::filesystem::exists(base / "quorvex_app", ec)) return base / "quorvex_app";
-    return base / "quorvex";
+    return std::filesystem::exists(names.preferred, ec) ? names.preferred : names.fallback;
+}
+
+bool game_program_present(const GameProgramNames& names) {
+    return game_program_exists(names.preferred) || game_program_exists(names.fallback);
 }
 
 bool game_program_exists(const std::filesystem::path& program) {

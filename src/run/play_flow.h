@@ -14,6 +14,18 @@ class Ini;
 // The game program next to the launcher: quorvex_app, else quorvex.
 std::filesystem::path game_program_path();
 
+// The game program's two possible names in the launcher's folder, built once, so that a page
+// can look for the program every frame without building paths.
+struct GameProgramNames {
+    std::filesystem::path preferred;  // quorvex_app
+    std::filesystem::path fallback;   // quorvex
+};
+GameProgramNames game_program_names(const std::filesystem::path& base_folder);
+
+// Whether the game program is there under either name: one status query when it has the
+// preferred one. Allocates nothing.
+bool game_program_present(const GameProgramNames& names);
+
 // Starts the game as launcher.ini asks: makes the run folders in the data folder, calls
 // `before_spawn` (may be empty) once they exist, then starts `game` in the data folder with
 // its output in logs/game.log. False with `error` set when the start fails.

@@ -8,6 +8,7 @@
 #include "features/presets.h"
 #include "run/play_flow.h"
 #include "settings/folders.h"
+#include "shell/fallback_fonts.h"
 #include "shell/look.h"
 #include "shell/sidebar.h"
 
@@ -26,7 +27,8 @@ App::App(SDL_Window* window_handle)
       launcher_settings(data_folder_path() / "launcher.ini"),
       game_settings(data_folder_path() / "settings.ini"),
       data_folder(data_folder_path()),
-      base_folder(base_folder_path()) {
+      base_folder(base_folder_path()),
+      game_program(game_program_names(base_folder)) {
     launcher_settings.load();
     game_settings.load();
     settle_first_run_preset(launcher_settings, game_settings);
@@ -69,6 +71,7 @@ void App::use_game_file(const std::string& path) {
     if (checking) return;
     if (check_thread.joinable()) check_thread.join();
     game_path = path;
+    want_glyphs(game_path);
     // launcher.ini trims values and splits lines: a path that would not read back at the next
     // start is refused here rather than shown as chosen and then lost.
     if (!value_survives_save("game", profile->rom_key, path)) {
@@ -149,13 +152,16 @@ bool App::handle_event(const SDL_Event& event) {
 }
 
 void App::draw_frame() {
-    std::string handed_in;
+    std::string handed_in;  // empty strings swap without allocating
+    bool dialog_failed = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         handed_in.swap(pending_path);
+        std::swap(dialog_failed, system_dialog_failed);
     }
     if (!handed_in.empty()) use_game_file(handed_in);
     steam_run.take_message(steam_message);
+    if (dialog_failed) open_file_chooser();
     const bool running_now = game_process.running();
     if (was_running && !running_now) {
         game_settings.load();  // the game may have changed it

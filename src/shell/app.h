@@ -21,6 +21,7 @@
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
 #include "run/game_process.h"
+#include "run/play_flow.h"
 #include "settings/ini.h"
 
 namespace zephr {
@@ -69,7 +70,7 @@ public:
     Ini game_settings;
     std::filesystem::path data_folder;
     std::filesystem::path base_folder;
-    std::mutex mutex;  // guards pending_path, check_status, check_message
+    std::mutex mutex;  // guards pending_path, system_dialog_failed, check_status, check_message
     std::string pending_path;
     std::string game_path;
     int32_t check_status = 2;
@@ -107,6 +108,17 @@ public:
     bool chooser_list_changed = false;
     std::filesystem::path chooser_folder;
     std::vector<ChooserEntry> chooser_entries;
+    int32_t chooser_focused_row = 0;  // entry index of the focused row, -1 for ".."
+    bool system_dialog_failed = false;  // guarded by mutex: the system's dialog reported an error
+    GameProgramNames game_program;  // built once from base_folder
+
+    // Texts a page rebuilds every frame, kept here so that once grown they are rebuilt in
+    // place without allocating: the check message copied out from under the mutex, and
+    // fitted paths.
+    std::string shown_check_message;
+    std::string rom_text;
+    std::string chooser_folder_text;
+    std::string chooser_row_text;
 
 private:
     void draw_page_area(float width, float height);

@@ -13,6 +13,7 @@
 #include "run/play_flow.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/fallback_fonts.h"
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
 #include "shell/scripted_input.h"
@@ -119,6 +120,8 @@ int run_window(const zephr::CommandLine& cl) {
         }
         set_navigation(app->waiting_action < 0 && !app->pad_capture_ended &&
                        !app->game_process.running());
+        // Fonts for names in other scripts join the atlas between frames, never inside one.
+        if (zephr::load_wanted_glyphs()) zephr::request_frames(3);
         const Uint64 now = SDL_GetTicksNS();
         // Measured from one frame's start to the next, so the time that vertical sync holds
         // the present counts: animations then move in real time.

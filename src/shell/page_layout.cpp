@@ -43,13 +43,14 @@ void section_heading(const char* text) {
     draw_text(text, kSemibold, theme_colors()[kSecondaryText], 12.5f);
 }
 
-std::string ellipsize_front(const char* text, int face, float size, float max_width) {
+const char* ellipsize_front(const char* text, int face, float size, float max_width, std::string& out) {
     ImGui::PushFont(face_font(face), size);
-    std::string fitted = ellipsize_front(text, max_width, [](std::string_view s) {
+    ellipsize_front_into(text, max_width, [](std::string_view s) {
         return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x;
-    });
+    }, out);
     ImGui::PopFont();
-    return fitted;
+    return out.c_str();
 }
+
 
 }  // namespace zephr

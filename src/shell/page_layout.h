@@ -32,6 +32,8 @@ void card_close(Card& card);
 void section_heading(const char* text);
 
 // ellipsize_front measured with one of the look's faces (regular or semibold) at a base size.
-std::string ellipsize_front(const char* text, int face, float size, float max_width);
+// The result goes into the caller's `out`, kept between frames so that fitting allocates
+// nothing once it has grown; returns out.c_str().
+const char* ellipsize_front(const char* text, int face, float size, float max_width, std::string& out);
 
 }  // namespace zephr

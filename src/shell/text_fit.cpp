@@ -20,15 +20,17 @@ size_t character_start(std::string_view text, size_t p) {
 
 }  // namespace
 
-std::string ellipsize_front(std::string_view text, float max_width, const MeasureText& measure) {
-    if (measure(text) <= max_width) return std::string(text);
-    std::string candidate;
-    candidate.reserve(kEllipsis.size() + text.size());
+void ellipsize_front_into(std::string_view text, float max_width, const MeasureText& measure,
+                          std::string& out) {
+    if (measure(text) <= max_width) {
+        out.assign(text);
+        return;
+    }
     auto fits = [&](size_t start) {
         if (start >= text.size()) return true;  // "…" alone is the last resort
-        candidate.assign(kEllipsis);
-        candidate.append(text.substr(start));
-        return measure(candidate) <= max_width;
+        out.assign(kEllipsis);
+        out.append(text.substr(start));
+        return measure(out) <= max_width;
     };
     // The first character start from 1 on whose tail fits. Tails only shrink as the start
     // moves right, so a binary search over byte positions finds the same start as a walk
@@ -40,9 +42,14 @@ std::string ellipsize_front(std::string_view text, float max_width, const Measur
         else low = mid + 1;
     }
     const size_t start = std::min(character_start(text, low), text.size());
-    std::string result(kEllipsis);
-    result.append(text.substr(start));
-    return result;
+    out.assign(kEllipsis);
+    out.append(text.substr(start));
+}
+
+std::string ellipsize_front(std::string_view text, float max_width, const MeasureText& measure) {
+    std::string out;
+    ellipsize_front_into(text, max_width, measure, out);
+    return out;
 }
 
 }  // namespace zephr

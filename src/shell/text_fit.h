@@ -15,4 +15,9 @@ using MeasureText = std::function<float(std::string_view)>;
 // the text (starting on a UTF-8 character boundary) that fits; "…" alone when none does.
 std::string ellipsize_front(std::string_view text, float max_width, const MeasureText& measure);
 
+// The same into `out`, which the caller owns and keeps between calls: once it has grown to
+// the longest text, fitting allocates nothing (for texts drawn every frame).
+void ellipsize_front_into(std::string_view text, float max_width, const MeasureText& measure,
+                          std::string& out);
+
 }  // namespace zephr

@@ -397,4 +397,124 @@ TEST_F(ChooserWindow, EntersAFolderGoesBackAndPicksTheZip) {
     EXPECT_TRUE(page.play_enabled);
 }
 
+
+// Without a file dialog on the desktop (none under Xvfb: no portal, no helper program), the
+// system's dialog reports an error at once; the launcher's own chooser opens instead of nothing.
+TEST_F(ShownGamePage, ChooseWithTheMouseOpensTheLaunchersChooserWhenTheSystemHasNoDialog) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    harness::RunningLauncher running(shown("z"));
+    const Image before = running.capture_when([](const Image& img) { return read_page(img).play_enabled; }, 15000);
+    const GamePage page = read_page(before);
+    ASSERT_TRUE(page.play_enabled);
+    ASSERT_EQ(before.pixel(5, 300), kSidebar);
+    // "Choose…" is the pill at the right end of the set's row: its fill, down the column x = 850.
+    constexpr uint32_t kControl = 0xededf0ff;
+    int top = -1, bottom = -1;
+    for (int y = page.rom_card_top; y < page.rom_card_bottom; ++y)
+        if (before.pixel(850, y) == kControl) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GT(bottom - top, 20) << "no button found in the set's row";
+    ASSERT_TRUE(running.click(850, (top + bottom) / 2));
+    // The chooser is a modal popup: the whole window dims, the sidebar included.
+    const Image after = running.capture_when([](const Image& img) { return img.pixel(5, 300) != kSidebar; }, 10000);
+    ASSERT_FALSE(after.empty()) << "the window went away";
+    EXPECT_NE(after.pixel(5, 300), kSidebar) << "clicking \"Choose…\" opened nothing";
+}
+
+// "Use this folder" takes the folder the chooser shows as the set: a set kept as loose files.
+TEST_F(ChooserWindow, UseThisFolderTakesALooseSet) {
+    make_set(l / "loose", "loose");
+    // Rows: "..", "loose/", "pick/", "rom/". Into loose/ (no zip there, so only ".."), down to
+    // "Cancel", right to "Use this folder", and press it.
+    Image img = capture("RRA" "DA" "DRA");
+    EXPECT_EQ(ini_value("game", "rom"), (l / "loose").string());
+    EXPECT_EQ(img.pixel(5, 300), kSidebar);  // closed
+    GamePage page = read_page(img);
+    EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
+    EXPECT_EQ(mark_pixels(img, page, kError), 0);
+    EXPECT_TRUE(page.play_enabled);
+}
+
+// A folder named in Japanese: with a font on the desktop that has the glyphs, the row shows them;
+// with fontconfig finding no fonts at all, the launcher draws its missing-glyph boxes as before.
+TEST_F(ChooserWindow, AFolderNamedInJapaneseIsDrawnWithItsGlyphs) {
+    if (std::system("fc-list ':charset=65e5 672c' file | grep -q .") != 0)
+        GTEST_SKIP() << "no font with Japanese glyphs installed (tools/setup.sh installs one)";
+    fs::create_directories(l / "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // 日本語, listed last
+    std::ofstream(dir / "no-fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const Image with_font = capture("RRA");
+    const Image without = capture("RRA", {{"FONTCONFIG_FILE", (dir / "no-fonts.conf").string()}});
+    ASSERT_FALSE(with_font.empty());
+    ASSERT_FALSE(without.empty());
+    EXPECT_NE(without.pixel(5, 300), kSidebar);  // the chooser is open either way
+    // Only the last row's name differs; glyphs are far denser than their boxes' outlines.
+    int differ = 0;
+    for (int y = 70; y < 590; ++y)
+        for (int x = 170; x < 810; ++x) differ += with_font.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GT(differ, 60) << "the name looks the same with and without the font";
+    EXPECT_LT(differ, 6000) << "more than one row changed";
+}
+
+
+// Heap allocations per idle frame, counted by the frame probe preloaded into the launcher (it
+// counts the presenting thread's allocations between presents). Frames of the first seconds
+// (start-up, the script, the frames after its last event) are left out.
+class AllocationsPerFrame : public ShownGamePage {
+protected:
+    std::vector<long> idle_frames(const std::string& script, int settle_ms, int idle_ms) {
+        const fs::path log = dir / "frames.log";
+        harness::Launch l = shown(script, {{"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
+                                           {"FRAME_PROBE_LOG", log.string()}});
+        harness::RunningLauncher running(l);
+        running.capture_when([](const Image& img) { return read_page(img).rom_card_top > 0; }, 15000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+        const long long from = last_frame_time(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+        std::vector<long> counts;
+        for (const auto& [t, n] : read_log(log))
+            if (t > from) counts.push_back(n);
+        return counts;
+    }
+    // Each line: present time, allocations since the previous present, CPU time so far.
+    static std::vector<std::pair<long long, long>> read_log(const fs::path& log) {
+        std::vector<std::pair<long long, long>> frames;
+        std::ifstream in(log);
+        long long t = 0, cpu = 0;
+        long n = 0;
+        while (in >> t >> n >> cpu) frames.emplace_back(t, n);
+        return frames;
+    }
+    static long long last_frame_time(const fs::path& log) {
+        const auto frames = read_log(log);
+        return frames.empty() ? 0 : frames.back().first;
+    }
+};
+
+TEST_F(AllocationsPerFrame, AnIdleGamePageAllocatesNothing) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    // Idle, the loop still wakes every 250 ms and draws a frame.
+    const std::vector<long> counts = idle_frames("z", 2500, 2000);
+    ASSERT_GE(counts.size(), 4u) << "the launcher drew too few frames at rest";
+    for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], 0) << "idle frame " << i;
+}
+
+TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
+    const fs::path l = setup();
+    fs::create_directories(l / "many");
+    char name[32];
+    for (int i = 0; i < 400; ++i) {
+        std::snprintf(name, sizeof name, "set %03d.zip", i);
+        std::ofstream(l / "many" / name) << "x";
+    }
+    store_rom(l / "many" / "set 000.zip");  // the chooser opens in its folder
+    // Open the chooser with the gamepad and go down a few rows; then rest.
+    const std::vector<long> counts = idle_frames("RRA" "DDDDD", 5000, 2000);
+    ASSERT_GE(counts.size(), 4u);
+    for (size_t i = 0; i < counts.size(); ++i) EXPECT_LE(counts[i], 4) << "idle frame " << i;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -198,6 +199,26 @@ Image RunningLauncher::capture() const {
         }
     XDestroyImage(x);
     return image;
+}
+
+bool RunningLauncher::click(int x, int y) const {
+    if (!display) return false;
+    const Window w = find_window(display, DefaultRootWindow(display), "Quorvex");
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    if (!w || !XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &root_x, &root_y, &child))
+        return false;
+    XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+    XFlush(display);
+    // A pause between the steps, so the window sees the pointer arrive, the press and the
+    // release in separate frames, as with a hand on the mouse.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    return true;
 }
 
 Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready,

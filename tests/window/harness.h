@@ -61,6 +61,9 @@ public:
     Image capture() const;
     // Captures until `ready` says yes or the time is up; returns the last capture.
     Image capture_when(const std::function<bool(const Image&)>& ready, int timeout_ms) const;
+    // Moves the mouse to (x, y) of the window and clicks the left button, as a person does;
+    // false when the window is not shown.
+    bool click(int x, int y) const;
 
 private:
     pid_t pid = 0;

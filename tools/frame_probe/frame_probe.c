@@ -1,6 +1,8 @@
-/* A measuring aid, never shipped: preloaded into the launcher, it writes the time of every
- * presented frame (monotonic nanoseconds, one per line) to the file named by FRAME_PROBE_LOG,
- * so a script can count frames per second without any code in the launcher itself.
+/* A measuring aid, never shipped: preloaded into the launcher, it writes one line per
+ * presented frame to the file named by FRAME_PROBE_LOG: the time (monotonic nanoseconds), how
+ * many heap allocations the launcher made on the presenting thread since the previous present,
+ * and the CPU time the whole process has used so far (nanoseconds). Scripts count frames per
+ * second, allocations per frame and the cost of starting without any code in the launcher.
  *
  * SDL may be linked into the launcher, so its own functions cannot be replaced from outside.
  * What SDL always looks up at run time is the GL library: its renderer presents a frame by
@@ -8,10 +10,83 @@
  * finds with dlsym. The probe answers those two lookups with wrappers and logs every swap. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <link.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+/* glibc's own entry points: calling them cannot recurse into the counters below. */
+extern void *__libc_malloc(size_t size);
+extern void *__libc_calloc(size_t n, size_t size);
+extern void *__libc_realloc(void *p, size_t size);
+extern void *__libc_memalign(size_t alignment, size_t size);
+
+/* Per thread, so the game's wait thread or SDL's own threads do not count against a frame. */
+static __thread long allocations __attribute__((tls_model("initial-exec")));
+static __thread int in_probe __attribute__((tls_model("initial-exec")));
+
+static const void *program_start, *program_end;
+
+static int find_program(struct dl_phdr_info *info, size_t size, void *data) {
+    (void)size;
+    (void)data;
+    /* The first object is the program itself: its loaded segments bound its code. */
+    const char *low = (const char *)-1, *high = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
+        const char *start = (const char *)(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        if (start < low) low = start;
+        if (start + info->dlpi_phdr[i].p_memsz > high) high = start + info->dlpi_phdr[i].p_memsz;
+    }
+    program_start = low;
+    program_end = high;
+    return 1;
+}
+
+/* The launcher's own allocations: made by the program (SDL and Dear ImGui are inside it) or by
+ * the C++ library on its behalf. The graphics driver's, made while it draws the frame that the
+ * present sends, are the system's and are left out. */
+static void count(const void *caller) {
+    if (in_probe) return;
+    in_probe = 1;
+    if (!program_end) dl_iterate_phdr(find_program, NULL);
+    int counted = caller >= program_start && caller < program_end;
+    if (!counted) {
+        Dl_info info;
+        counted = dladdr(caller, &info) && info.dli_fname && strstr(info.dli_fname, "libstdc++");
+    }
+    allocations += counted;
+    in_probe = 0;
+}
+
+void *malloc(size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_malloc(size);
+}
+void *calloc(size_t n, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_calloc(n, size);
+}
+void *realloc(void *p, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_realloc(p, size);
+}
+void *memalign(size_t alignment, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_memalign(alignment, size);
+}
+void *aligned_alloc(size_t alignment, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void **out, size_t alignment, size_t size) {
+    count(__builtin_return_address(0));
+    void *p = __libc_memalign(alignment, size);
+    if (!p) return 12; /* ENOMEM */
+    *out = p;
+    return 0;
+}
 
 typedef void *(*dlsym_fn)(void *, const char *);
 typedef void *(*get_proc_fn)(const unsigned char *);
@@ -21,24 +96,31 @@ static dlsym_fn real_dlsym;
 static get_proc_fn real_get_proc;
 static swap_fn real_swap;
 
-static void log_frame(void) {
+static void log_frame(long made) {
     static FILE *log;
     static int opened;
+    in_probe = 1;
     if (!opened) {
         const char *path = getenv("FRAME_PROBE_LOG");
         if (path) log = fopen(path, "w");
         opened = 1;
     }
-    if (!log) return;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    fprintf(log, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
-    fflush(log);
+    if (log) {
+        struct timespec now, cpu;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        fprintf(log, "%lld %ld %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec, made,
+                (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
+        fflush(log);
+    }
+    in_probe = 0;
 }
 
 static void probe_swap(void *display, unsigned long drawable) {
+    const long made = allocations;
     real_swap(display, drawable);
-    log_frame();
+    log_frame(made);
+    allocations = 0;
 }
 
 static void *probe_get_proc(const unsigned char *name) {

@@ -157,6 +157,9 @@ TEST(EllipsizeFront, KeepsTheEndAndCutsOnlyBetweenCharacters) {
 TEST(EllipsizeFront, MatchesAWalkFromTheFrontForEveryWidth) {
     // The cut is searched by halving; a plain walk over character starts is the reference.
     const std::string text = "/m\xC3\xA9" "dia/\xE6\x97\xA5\xE6\x9C\xAC/r\xC3\xB6m/quorvex \xF0\x9F\x8E\xAE.zip";
+    // The per-frame form fits into one buffer kept across calls: nothing of an earlier,
+    // longer result may remain.
+    std::string kept = "an earlier and much longer text than any of the results below";
     for (float max = 0; max <= bytes(text) + 1; ++max) {
         std::string expected;
         if (bytes(text) <= max) {
@@ -172,6 +175,8 @@ TEST(EllipsizeFront, MatchesAWalkFromTheFrontForEveryWidth) {
             }
         }
         EXPECT_EQ(zephr::ellipsize_front(text, max, bytes), expected) << max;
+        zephr::ellipsize_front_into(text, max, bytes, kept);
+        EXPECT_EQ(kept, expected) << max;
     }
 }
 
