@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures the time from starting the program to its first presented frame, for the launcher
+# and for a bare SDL + Dear ImGui window of the same size (tools/bare_window), in one X server
+# and one run, taking turns RUNS times each, and prints the medians and their ratio.
+# The launcher starts as a user's would: in its own folder with the game program beside it
+# (the stand-in, which answers the feature query) and the generated reference set in "rom",
+# which it finds and checks. Peak memory (VmHWM) at the first frame is printed beside it.
+# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE]
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-7}
+SIZE=${3:-980x660}
+BIN="$PWD/$BUILD/bin"
+for f in quorvex-launcher quorvex_app make_rom_set bare_window libframe_probe.so; do
+  [ -e "$BIN/$f" ] || { echo "build first ($f is missing)" >&2; exit 1; }
+done
+WORK=$(mktemp -d)
+trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+mkdir -p "$WORK/launcher"
+cp "$BIN/quorvex-launcher" "$BIN/quorvex_app" "$WORK/launcher/"
+"$BIN/make_rom_set" "$WORK/launcher/rom" >/dev/null
+
+DISPLAY_NUM=$((300 + $$ % 500))
+Xvfb ":$DISPLAY_NUM" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+
+# One start: prints milliseconds to the first present, the CPU milliseconds the process used
+# until then (what a loaded machine does not stretch as much), and the peak memory, in MB.
+# The start time is taken on the monotonic clock right before exec, the clock the probe uses.
+start_once() {
+  local log="$WORK/frames" start="$WORK/start"
+  rm -f "$log" "$start"
+  DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/home" \
+    FRAME_PROBE_LOG="$log" LD_PRELOAD="$BIN/libframe_probe.so" \
+    python3 -c 'import os, sys, time
+open(sys.argv[1], "w").write(str(time.monotonic_ns()))
+os.execv(sys.argv[2], sys.argv[2:])' "$start" "$@" &
+  local pid=$! hwm=0
+  for _ in $(seq 600); do
+    [ -s "$log" ] && break
+    sleep 0.01
+  done
+  hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -s "$log" ] || { echo "no frame within 6 s" >&2; return 1; }
+  awk -v s="$(cat "$start")" -v hwm="$hwm" 'NR == 1 { printf "%.1f %.1f %.1f\n", ($1 - s) / 1e6, $3 / 1e6, hwm / 1024 }' "$log"
+}
+
+rm -rf "$WORK/home"
+: >"$WORK/launcher.txt"; : >"$WORK/bare.txt"
+for i in $(seq "$RUNS"); do
+  start_once "$WORK/launcher/quorvex-launcher" --size "$SIZE" >>"$WORK/launcher.txt"
+  start_once "$BIN/bare_window" "$SIZE" >>"$WORK/bare.txt"
+done
+grep -q '^rom=' "$WORK/home/launcher.ini" 2>/dev/null || echo "warning: the launcher did not find the reference set" >&2
+
+median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "first frame over $RUNS starts each, window $SIZE; medians, then every run's wall time"
+for who in launcher bare; do
+  printf '%-8s  wall %7.1f ms  CPU %7.1f ms  peak %6.1f MB   [%s]\n' "$who" \
+    "$(median "$WORK/$who.txt" 1)" "$(median "$WORK/$who.txt" 2)" "$(median "$WORK/$who.txt" 3)" \
+    "$(cut -d' ' -f1 "$WORK/$who.txt" | tr '\n' ' ' | sed 's/ $//')"
+done
+awk -v lw="$(median "$WORK/launcher.txt" 1)" -v bw="$(median "$WORK/bare.txt" 1)" \
+    -v lc="$(median "$WORK/launcher.txt" 2)" -v bc="$(median "$WORK/bare.txt" 2)" \
+    'BEGIN { printf "ratio     wall %7.2f      CPU %7.2f\n", lw / bw, lc / bc }'
