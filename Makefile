@@ -21,11 +21,12 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The demo data folder lives in the build tree, so trying the launcher never touches the
-# user's own settings; the generated reference ROM set sits in "rom" beside the launcher.
+# user's own settings; the generated reference ROM set sits in "rom" beside the launcher. The
+# stand-in game plays for four seconds, so Play shows "Playing…" and then the end.
 run: build
 	@if [ -x $(BUILD)/bin/make_rom_set ] && [ ! -e $(BUILD)/bin/rom/quorvex.zip ]; then \
 	  $(BUILD)/bin/make_rom_set $(BUILD)/bin/rom; fi
-	QUORVEX_HOME=$(CURDIR)/$(BUILD)/demo-home $(BUILD)/bin/quorvex-launcher
+	QUORVEX_HOME=$(CURDIR)/$(BUILD)/demo-home QUORVEX_STAND_IN_WAIT_MS=4000 $(BUILD)/bin/quorvex-launcher
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
