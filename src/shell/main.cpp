@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 
 #include "profile/rom_check.h"
@@ -45,7 +46,31 @@ void set_navigation(bool on) {
     else io.ConfigFlags &= ~nav;
 }
 
+// At rest the loop sleeps up to 250 ms for an event. With a gamepad open SDL would otherwise
+// wake every millisecond to read it; instead the wait is cut into slices, and the gamepads
+// are read between them, so a press still arrives within a slice.
+constexpr Sint32 kIdleWaitMs = 250;
+constexpr Sint32 kGamepadSliceMs = 16;
+
+template <typename Handle>
+void wait_for_event(Handle& handle) {
+    const Uint64 until = SDL_GetTicks() + kIdleWaitMs;
+    for (;;) {
+        const Uint64 now = SDL_GetTicks();
+        if (now >= until) return;
+        Sint32 wait_ms = static_cast<Sint32>(until - now);
+        if (SDL_HasJoystick()) wait_ms = std::min(wait_ms, kGamepadSliceMs);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, wait_ms)) {
+            handle(event);
+            return;
+        }
+        SDL_UpdateJoysticks();
+    }
+}
+
 int run_window(const zephr::CommandLine& cl) {
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
     const SDL_DisplayID display = SDL_GetPrimaryDisplay();
     float content_scale = SDL_GetDisplayContentScale(display);
@@ -107,10 +132,12 @@ int run_window(const zephr::CommandLine& cl) {
             zephr::request_frames(3);
         };
         SDL_Event event;
+        // SDL's own joystick updates are off (see main): input and arrivals come from here.
+        SDL_UpdateJoysticks();
         if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
             // something moves: no waiting
-        } else if (SDL_WaitEventTimeout(&event, 250)) {
-            handle(event);
+        } else {
+            wait_for_event(handle);
         }
         while (SDL_PollEvent(&event)) handle(event);
 
