@@ -9,20 +9,8 @@ set -euo pipefail
 RUNS=${1:-1000000}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${FUZZ_WORK:-$ROOT/build-fuzz}
-CXX=${CXX_FUZZ:-clang++-14}
-CC=${CC_FUZZ:-clang-14}
-
-if ! command -v "$CXX" >/dev/null || ! "$CXX" -print-file-name=libclang_rt.fuzzer-x86_64.a | grep -q /; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev >&2
-fi
-deps=$("$ROOT/tools/setup.sh" | tail -n1)
-
-echo "fuzz_ini: building" >&2
-cmake -S "$ROOT" -B "$WORK/build" -G Ninja -DQUORVEX_DEPS="$deps" -DQUORVEX_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$WORK/build" --target fuzz_ini >/dev/null
+. "$ROOT/tools/fuzz_build.sh"
+fuzz_build fuzz_ini "$WORK" fuzz_ini
 
 CORPUS=$WORK/ini-corpus SEEDS=$WORK/ini-seeds CRASHES=$WORK/ini-crashes
 mkdir -p "$CORPUS" "$SEEDS" "$CRASHES" "$WORK/tmp"

@@ -9,20 +9,8 @@ set -euo pipefail
 RUNS=${1:-5000000}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${FUZZ_WORK:-$ROOT/build-fuzz}
-CXX=${CXX_FUZZ:-clang++-14}
-CC=${CC_FUZZ:-clang-14}
-
-if ! command -v "$CXX" >/dev/null || ! "$CXX" -print-file-name=libclang_rt.fuzzer-x86_64.a | grep -q /; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev >&2
-fi
-deps=$("$ROOT/tools/setup.sh" | tail -n1)
-
-echo "fuzz_zip: building" >&2
-cmake -S "$ROOT" -B "$WORK/build" -G Ninja -DQUORVEX_DEPS="$deps" -DQUORVEX_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$WORK/build" --target fuzz_zip make_rom_set >/dev/null
+. "$ROOT/tools/fuzz_build.sh"
+fuzz_build fuzz_zip "$WORK" fuzz_zip make_rom_set
 
 mkdir -p "$WORK/corpus" "$WORK/seeds" "$WORK/crashes" "$WORK/tmp"
 # Each run writes its input to a file: on tmpfs that costs microseconds instead of milliseconds.

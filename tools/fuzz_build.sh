@@ -1,0 +1,18 @@
+# Sourced by the fuzz scripts: builds fuzz targets from the real core in a build of their own,
+# with clang, AddressSanitizer and UndefinedBehaviorSanitizer (the CMake option QUORVEX_FUZZ).
+#   fuzz_build NAME WORK TARGET...     builds into WORK/build; NAME only labels the message
+fuzz_build() {
+  local name=$1 work=$2; shift 2
+  local root; root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  local cxx=${CXX_FUZZ:-clang++-14} cc=${CC_FUZZ:-clang-14}
+  if ! command -v "$cxx" >/dev/null || ! "$cxx" -print-file-name=libclang_rt.fuzzer-x86_64.a | grep -q /; then
+    local sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev >&2
+  fi
+  local deps; deps=$("$root/tools/setup.sh" | tail -n1)
+  echo "$name: building" >&2
+  cmake -S "$root" -B "$work/build" -G Ninja -DQUORVEX_DEPS="$deps" -DQUORVEX_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$work/build" --target "$@" >/dev/null
+}
