@@ -16,3 +16,18 @@ fuzz_build() {
     -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$work/build" --target "$@" >/dev/null
 }
+
+# Runs a built target and says whether anything was found (status 1 then).
+#   fuzz_run NAME WORK CORPUS SEEDS CRASHES RUNS [libFuzzer option...]
+fuzz_run() {
+  local name=$1 work=$2 corpus=$3 seeds=$4 crashes=$5 runs=$6; shift 6
+  echo "$name: $runs runs" >&2
+  (cd "$work" && "$work/build/bin/$name" -runs="$runs" -rss_limit_mb=2048 \
+    -artifact_prefix="$crashes/" -print_final_stats=1 "$@" "$corpus" "$seeds" 2>&1) | \
+    tee "$work/$name.log" | grep -E "^#[0-9]+ +(INITED|DONE)|stat::|ERROR|SUMMARY" || true
+  if ls "$crashes"/* >/dev/null 2>&1; then
+    echo "$name: findings in $crashes" >&2
+    return 1
+  fi
+  echo "$name: nothing found" >&2
+}

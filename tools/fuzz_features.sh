@@ -17,13 +17,5 @@ mkdir -p "$WORK/corpus" "$WORK/seeds" "$WORK/crashes"
 cp "$ROOT"/tests/unit/features/fixtures/*.txt "$WORK/seeds/" 2>/dev/null || true
 "$WORK/build/bin/quorvex_app" --list-features > "$WORK/seeds/stand-in.txt"
 
-echo "fuzz_features: $RUNS runs" >&2
-cd "$WORK"
-"$WORK/build/bin/fuzz_features" -runs="$RUNS" -max_len=8192 -rss_limit_mb=2048 \
-  -malloc_limit_mb=512 -artifact_prefix="$WORK/crashes/" -print_final_stats=1 corpus seeds 2>&1 | \
-  tee "$WORK/fuzz.log" | grep -E "^#[0-9]+ +(INITED|DONE)|stat::|ERROR|SUMMARY" || true
-if ls "$WORK"/crashes/* >/dev/null 2>&1; then
-  echo "fuzz_features: findings in $WORK/crashes" >&2
-  exit 1
-fi
-echo "fuzz_features: nothing found" >&2
+fuzz_run fuzz_features "$WORK" "$WORK/corpus" "$WORK/seeds" "$WORK/crashes" "$RUNS" \
+  -max_len=8192 -malloc_limit_mb=512

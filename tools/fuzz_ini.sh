@@ -19,14 +19,8 @@ FUZZ_TMP=$WORK/tmp; [ -d /dev/shm ] && [ -w /dev/shm ] && FUZZ_TMP=/dev/shm
 cp "$ROOT"/tests/unit/settings/fixtures/*.ini "$SEEDS/"
 printf '\xEF\xBB\xBF[features]\r\npreset=pure\r\n' > "$SEEDS/byte-order-mark.ini"
 
-echo "fuzz_ini: $RUNS runs" >&2
-cd "$WORK"
-FUZZ_TMP="$FUZZ_TMP" "$WORK/build/bin/fuzz_ini" -runs="$RUNS" -max_len=4096 -rss_limit_mb=2048 \
-  -artifact_prefix="$CRASHES/" -print_final_stats=1 "$CORPUS" "$SEEDS" 2>&1 | \
-  tee "$WORK/fuzz_ini.log" | grep -E "^#[0-9]+ +(INITED|DONE)|stat::|ERROR|SUMMARY" || true
+export FUZZ_TMP
+status=0
+fuzz_run fuzz_ini "$WORK" "$CORPUS" "$SEEDS" "$CRASHES" "$RUNS" -max_len=4096 || status=$?
 rm -f "$FUZZ_TMP"/fuzz-ini-*.ini "$FUZZ_TMP"/.fuzz-ini-*.tmp-*
-if ls "$CRASHES"/* >/dev/null 2>&1; then
-  echo "fuzz_ini: findings in $CRASHES" >&2
-  exit 1
-fi
-echo "fuzz_ini: nothing found" >&2
+exit $status

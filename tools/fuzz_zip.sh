@@ -21,13 +21,6 @@ FUZZ_TMP=$WORK/tmp; [ -d /dev/shm ] && [ -w /dev/shm ] && FUZZ_TMP=/dev/shm
 head -c 4096 "$WORK/tmp/ref/quorvex.zip" > "$WORK/seeds/ref-head.zip"
 tail -c 4096 "$WORK/tmp/ref/quorvex.zip" > "$WORK/seeds/ref-tail.zip"
 
-echo "fuzz_zip: $RUNS runs" >&2
-cd "$WORK"
-FUZZ_TMP="$FUZZ_TMP" "$WORK/build/bin/fuzz_zip" -runs="$RUNS" -max_len=16384 -rss_limit_mb=2048 \
-  -malloc_limit_mb=512 -artifact_prefix="$WORK/crashes/" -print_final_stats=1 corpus seeds 2>&1 | \
-  tee "$WORK/fuzz.log" | grep -E "^#[0-9]+ +(INITED|DONE)|stat::|ERROR|SUMMARY" || true
-if ls "$WORK"/crashes/* >/dev/null 2>&1; then
-  echo "fuzz_zip: findings in $WORK/crashes" >&2
-  exit 1
-fi
-echo "fuzz_zip: nothing found" >&2
+export FUZZ_TMP
+fuzz_run fuzz_zip "$WORK" "$WORK/corpus" "$WORK/seeds" "$WORK/crashes" "$RUNS" \
+  -max_len=16384 -malloc_limit_mb=512
