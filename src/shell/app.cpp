@@ -21,9 +21,8 @@ const char* const kUnstorablePathMessage =
 
 }  // namespace
 
-App::App(SDL_Window* window_handle)
+App::App()
     : profile(&game_profile()),
-      window(window_handle),
       launcher_settings(data_folder_path() / "launcher.ini"),
       game_settings(data_folder_path() / "settings.ini"),
       data_folder(data_folder_path()),
@@ -33,7 +32,6 @@ App::App(SDL_Window* window_handle)
     game_settings.load();
     settle_first_run_preset(launcher_settings, game_settings);
     load_features();
-    bindings = load_bindings(game_settings.path, *profile);
     if (profile->has_rom_set) {
         std::string stored = launcher_settings.get("game", profile->rom_key);
         if (!stored.empty()) use_game_file(stored);
@@ -42,6 +40,14 @@ App::App(SDL_Window* window_handle)
             if (!found.empty()) use_game_file(found);
         }
     }
+}
+
+void App::attach_window(SDL_Window* window_handle) {
+    window = window_handle;
+    attached = true;
+    // SDL's key names are not safe to read while SDL starts on the other thread.
+    bindings = load_bindings(game_settings.path, *profile);
+    want_glyphs(game_path);
 }
 
 App::~App() {
@@ -71,7 +77,7 @@ void App::use_game_file(const std::string& path) {
     if (checking) return;
     if (check_thread.joinable()) check_thread.join();
     game_path = path;
-    want_glyphs(game_path);
+    if (attached) want_glyphs(game_path);  // before that, the fonts do not exist yet
     // launcher.ini trims values and splits lines: a path that would not read back at the next
     // start is refused here rather than shown as chosen and then lost.
     if (!value_survives_save("game", profile->rom_key, path)) {

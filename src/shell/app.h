@@ -42,11 +42,16 @@ struct PageContext {
 
 class App {
 public:
-    explicit App(SDL_Window* window);
+    // Builds everything that needs no window: settings, the game's feature list and the ROM
+    // set's check. It may run on a thread of its own while the window opens.
+    App();
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
+    // On the interface thread once the window, renderer and fonts exist: what needs SDL's
+    // keyboard tables or the font atlas.
+    void attach_window(SDL_Window* window_handle);
     void window_shown();
     bool handle_event(const SDL_Event& event);
     void draw_frame();
@@ -64,7 +69,8 @@ public:
 
     // Members in the order of their declaration; each subsystem owns its own.
     const GameProfile* profile;
-    SDL_Window* window;
+    SDL_Window* window = nullptr;
+    bool attached = false;  // attach_window has run: the fonts exist
     int32_t page = 0;
     Ini launcher_settings;
     Ini game_settings;

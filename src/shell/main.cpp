@@ -6,8 +6,9 @@
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <future>
 #include <memory>
 
 #include "profile/rom_check.h"
@@ -71,6 +72,11 @@ void wait_for_event(Handle& handle) {
 
 int run_window(const zephr::CommandLine& cl) {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    // Most of the time to the first frame goes into starting SDL's video and the renderer; the
+    // launcher's own work (settings, the feature list, the ROM set's check) needs no window and
+    // is done beside it. The window shows only once it is finished, as before.
+    std::future<std::unique_ptr<zephr::App>> building =
+        std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
     const SDL_DisplayID display = SDL_GetPrimaryDisplay();
     float content_scale = SDL_GetDisplayContentScale(display);
@@ -115,7 +121,8 @@ int run_window(const zephr::CommandLine& cl) {
     // long the start takes.
     auto script = std::make_unique<zephr::ScriptPlayer>(window, cl.press_script, cl.script_given,
                                                         cl.screenshot_prefix);
-    auto app = std::make_unique<zephr::App>(window);
+    std::unique_ptr<zephr::App> app = building.get();
+    app->attach_window(window);
     if (cl.screenshot_prefix.empty()) {
         SDL_ShowWindow(window);
         app->window_shown();

@@ -28,7 +28,8 @@ protected:
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
         zephr::load_fonts();
         zephr::apply_style(1);
-        app = std::make_unique<zephr::App>(nullptr);
+        app = std::make_unique<zephr::App>();
+        app->attach_window(nullptr);
         app->page = 1;
     }
     void TearDown() override {
