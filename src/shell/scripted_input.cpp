@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "shell/app.h"
 #include "shell/screenshot.h"
@@ -171,6 +172,7 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
 }
 
 ScriptPlayer::~ScriptPlayer() {
+    if (resting) SDL_RemoveTimer(rest_timer);
     for (int i = 0; i < input.pad_count; ++i) {
         const SDL_JoystickID id = SDL_GetJoystickID(input.pads[i]);
         SDL_CloseJoystick(input.pads[i]);
@@ -184,8 +186,26 @@ void ScriptPlayer::before_frame(App& app) {
         return;
     }
     if (frame_counter <= 9 || position >= script.size() || app.busy()) return;
+    if (resting) {
+        if (!rest_pressed.load()) return;
+        resting = false;
+        ++position;  // the pressed input is let go four frames on, like any other
+    }
     const int32_t k = (frame_counter - 10) % 8;
     const char c = script[position];
+    if (c == '~' && !in_text && !in_keys) {
+        if (k == 0 && position + 1 < script.size()) {
+            // About a second, varied so that the press falls anywhere in the idle wait.
+            const Uint32 delay = 1000 + 37 * static_cast<Uint32>(rests++ % 7);
+            rest_input = script[position + 1];
+            rest_pressed.store(false);
+            resting = true;
+            rest_timer = SDL_AddTimer(delay, press_after_rest, this);
+            if (rest_timer == 0) resting = false;
+        }
+        if (!resting) ++position;  // nothing to press after it
+        return;
+    }
     if (c == '"' && !in_keys) {
         if (k == 0) in_text = !in_text;
     } else if (c == '\'' && !in_text) {
@@ -223,11 +243,24 @@ void ScriptPlayer::before_frame(App& app) {
     }
 }
 
+// On SDL's timer thread: presses the input after `~` and prints when, on the clock the
+// frame probe logs presents with, so the time to the frame that shows it can be measured.
+Uint32 SDLCALL ScriptPlayer::press_after_rest(void* player, SDL_TimerID, Uint32) {
+    auto* self = static_cast<ScriptPlayer*>(player);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    self->input.send(self->rest_input, true);
+    std::printf("pressed %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    self->rest_pressed.store(true);
+    return 0;
+}
+
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
     const bool script_running = !script.empty() && frame_counter >= 0;
     if (script_given) {
         if (script_running) {
-            ++frame_counter;
+            if (!resting) ++frame_counter;
             return true;
         }
         if (prefix.empty()) return true;

@@ -5,8 +5,10 @@
 
 #include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_render.h>
+#include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +65,14 @@ private:
     bool in_text = false;
     bool in_keys = false;    // between apostrophes: letters and digits are key presses
     bool hold_next = false;  // after `*`: the next character is not released
+    // After `~`: the script waits while the launcher rests, until a timer has pressed the
+    // next input between frames, as a person's press arrives.
+    bool resting = false;
+    int32_t rests = 0;
+    SDL_TimerID rest_timer = 0;
+    char rest_input = 0;
+    std::atomic<bool> rest_pressed{false};
+    static Uint32 SDLCALL press_after_rest(void* player, SDL_TimerID, Uint32);
 };
 
 }  // namespace zephr
