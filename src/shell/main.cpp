@@ -72,11 +72,6 @@ void wait_for_event(Handle& handle) {
 
 int run_window(const zephr::CommandLine& cl) {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
-    // Most of the time to the first frame goes into starting SDL's video and the renderer; the
-    // launcher's own work (settings, the feature list, the ROM set's check) needs no window and
-    // is done beside it. The window shows only once it is finished, as before.
-    std::future<std::unique_ptr<zephr::App>> building =
-        std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
     const SDL_DisplayID display = SDL_GetPrimaryDisplay();
     float content_scale = SDL_GetDisplayContentScale(display);
@@ -92,6 +87,12 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_CreateWindow(kTitle, pixel_width, pixel_height,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
     if (!window) return fail_with_sdl_error();
+    // Most of the time to the first frame goes into loading the renderer's graphics library;
+    // the launcher's own work (settings, the feature list, the ROM set's check) needs no window
+    // and is done beside it, once SDL and the window stand. The window shows only once it is
+    // finished, as before.
+    std::future<std::unique_ptr<zephr::App>> building =
+        std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (!renderer) return fail_with_sdl_error();
     SDL_SetWindowMinimumSize(window, static_cast<int>(800 * content_scale),
