@@ -32,5 +32,5 @@ t1=$(date +%s.%N); c1=$(ticks); f1=$(wc -l <"$WORK/frames")
 HZ=$(getconf CLK_TCK)
 awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v hz="$HZ" 'BEGIN {
   s = t1 - t0
-  printf "idle over %.1f s: %d frames (%.2f per second), CPU %.2f %% of one core\n", s, f, f / s, 100 * c / hz / s
+  printf "idle over %.1f s: %d frames presented (%.2f per second), CPU %.2f %% of one core\n", s, f, f / s, 100 * c / hz / s
 }'

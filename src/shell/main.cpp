@@ -19,6 +19,7 @@
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
 #include "shell/scripted_input.h"
+#include "shell/shown_frame.h"
 
 namespace {
 
@@ -47,24 +48,24 @@ void set_navigation(bool on) {
     else io.ConfigFlags &= ~nav;
 }
 
-// At rest the loop sleeps up to 250 ms for an event. With a gamepad open SDL would otherwise
+// At rest the loop sleeps up to 250 ms for an event; false when none came. With a gamepad open SDL would otherwise
 // wake every millisecond to read it; instead the wait is cut into slices, and the gamepads
 // are read between them, so a press still arrives within a slice.
 constexpr Sint32 kIdleWaitMs = 250;
 constexpr Sint32 kGamepadSliceMs = 16;
 
 template <typename Handle>
-void wait_for_event(Handle& handle) {
+bool wait_for_event(Handle& handle) {
     const Uint64 until = SDL_GetTicks() + kIdleWaitMs;
     for (;;) {
         const Uint64 now = SDL_GetTicks();
-        if (now >= until) return;
+        if (now >= until) return false;
         Sint32 wait_ms = static_cast<Sint32>(until - now);
         if (SDL_HasJoystick()) wait_ms = std::min(wait_ms, kGamepadSliceMs);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait_ms)) {
             handle(event);
-            return;
+            return true;
         }
         SDL_UpdateJoysticks();
     }
@@ -129,6 +130,7 @@ int run_window(const zephr::CommandLine& cl) {
         app->window_shown();
     }
     Uint64 last_present = SDL_GetTicksNS();
+    zephr::ShownFrame shown_frame;
 
     bool keep_running = true;
     while (keep_running) {
@@ -142,12 +144,17 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_Event event;
         // SDL's own joystick updates are off (see main): input and arrivals come from here.
         SDL_UpdateJoysticks();
+        // A wake-up with no event and nothing moving: its frame is shown only if it differs.
+        bool idle_wake = false;
         if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
             // something moves: no waiting
         } else {
-            wait_for_event(handle);
+            idle_wake = !wait_for_event(handle);
         }
-        while (SDL_PollEvent(&event)) handle(event);
+        while (SDL_PollEvent(&event)) {
+            handle(event);
+            idle_wake = false;
+        }
 
         if (window_minimised(window)) {
             SDL_Delay(50);
@@ -168,11 +175,16 @@ int run_window(const zephr::CommandLine& cl) {
         script->before_frame(*app);
         app->draw_frame();
         ImGui::Render();
+        const ImU32 background = zephr::theme_colors()[zephr::kBackground];
+        // Rasterising and presenting the same picture again is most of the cost at rest; the
+        // pages were still built, so whatever they watch has been looked at.
+        if (idle_wake && shown_frame.unchanged(*ImGui::GetDrawData(), background)) continue;
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
-        const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(zephr::theme_colors()[zephr::kBackground]);
+        const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);
         SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);
         SDL_RenderClear(renderer);
         ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
+        shown_frame.record(*ImGui::GetDrawData(), background);
         if (!script->after_draw(*app, renderer)) keep_running = false;
         SDL_RenderPresent(renderer);
     }

@@ -464,42 +464,38 @@ TEST_F(ChooserWindow, AFolderNamedInJapaneseIsDrawnWithItsGlyphs) {
 // (start-up, the script, the frames after its last event) are left out.
 class AllocationsPerFrame : public ShownGamePage {
 protected:
-    std::vector<long> idle_frames(const std::string& script, int settle_ms, int idle_ms) {
-        const fs::path log = dir / "frames.log";
+    // Heap allocations on the interface thread over idle_ms at rest, settle_ms after the
+    // page first shows, whether or not the frames built meanwhile were presented (the probe
+    // counts them every 50 ms from a thread of its own). -1 when the probe wrote too little.
+    long allocations_at_rest(const std::string& script, int settle_ms, int idle_ms) {
+        const fs::path ticks = dir / "ticks.log";
         harness::Launch l = shown(script, {{"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
-                                           {"FRAME_PROBE_LOG", log.string()}});
+                                           {"FRAME_PROBE_TICKS", ticks.string()}});
         harness::RunningLauncher running(l);
         running.capture_when([](const Image& img) { return read_page(img).rom_card_top > 0; }, 15000);
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
-        const long long from = last_frame_time(log);
+        const auto before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
-        std::vector<long> counts;
-        for (const auto& [t, n] : read_log(log))
-            if (t > from) counts.push_back(n);
-        return counts;
+        const auto after = last_tick(ticks);
+        // The wake-ups of the idle wait (four a second) fall inside the window measured.
+        if (after.first - before.first < static_cast<long long>(idle_ms) * 800000) return -1;
+        return after.second - before.second;
     }
-    // Each line: present time, allocations since the previous present, CPU time so far.
-    static std::vector<std::pair<long long, long>> read_log(const fs::path& log) {
-        std::vector<std::pair<long long, long>> frames;
+    // The last line: time, allocations so far.
+    static std::pair<long long, long> last_tick(const fs::path& log) {
         std::ifstream in(log);
         long long t = 0, cpu = 0;
         long n = 0;
-        while (in >> t >> n >> cpu) frames.emplace_back(t, n);
-        return frames;
-    }
-    static long long last_frame_time(const fs::path& log) {
-        const auto frames = read_log(log);
-        return frames.empty() ? 0 : frames.back().first;
+        std::pair<long long, long> last{0, 0};
+        while (in >> t >> n >> cpu) last = {t, n};
+        return last;
     }
 };
 
 TEST_F(AllocationsPerFrame, AnIdleGamePageAllocatesNothing) {
     const fs::path l = setup();
     make_set(l / "rom");
-    // Idle, the loop still wakes every 250 ms and draws a frame.
-    const std::vector<long> counts = idle_frames("z", 2500, 2000);
-    ASSERT_GE(counts.size(), 4u) << "the launcher drew too few frames at rest";
-    for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], 0) << "idle frame " << i;
+    EXPECT_EQ(allocations_at_rest("z", 2500, 2000), 0);
 }
 
 TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
@@ -511,10 +507,11 @@ TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
         std::ofstream(l / "many" / name) << "x";
     }
     store_rom(l / "many" / "set 000.zip");  // the chooser opens in its folder
-    // Open the chooser with the gamepad and go down a few rows; then rest.
-    const std::vector<long> counts = idle_frames("RRA" "DDDDD", 5000, 2000);
-    ASSERT_GE(counts.size(), 4u);
-    for (size_t i = 0; i < counts.size(); ++i) EXPECT_LE(counts[i], 4) << "idle frame " << i;
+    // Open the chooser with the gamepad and go down a few rows; then rest: about eight idle
+    // frames are built in two seconds.
+    const long made = allocations_at_rest("RRA" "DDDDD", 5000, 2000);
+    EXPECT_GE(made, 0) << "the probe did not report";
+    EXPECT_LE(made, 32);
 }
 
 }  // namespace

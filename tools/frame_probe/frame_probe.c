@@ -4,6 +4,11 @@
  * and the CPU time the whole process has used so far (nanoseconds). Scripts count frames per
  * second, allocations per frame and the cost of starting without any code in the launcher.
  *
+ * At rest the launcher builds frames it does not present when nothing changed. With
+ * FRAME_PROBE_TICKS naming a file, the probe also writes there every 50 ms, from a thread of its
+ * own, the time, every allocation the presenting thread has made since it started and the CPU
+ * time: allocations at rest are counted whether or not a frame is presented.
+ *
  * SDL may be linked into the launcher, so its own functions cannot be replaced from outside.
  * What SDL always looks up at run time is the GL library: its renderer presents a frame by
  * swapping the window's buffers through a pointer it gets from glXGetProcAddress, which it
@@ -11,6 +16,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +31,9 @@ extern void *__libc_memalign(size_t alignment, size_t size);
 /* Per thread, so the game's wait thread or SDL's own threads do not count against a frame. */
 static __thread long allocations __attribute__((tls_model("initial-exec")));
 static __thread int in_probe __attribute__((tls_model("initial-exec")));
+static __thread long allocations_ever __attribute__((tls_model("initial-exec")));
+/* The presenting thread's allocations_ever, read by the ticking thread. */
+static long *presenter_allocations;
 
 static const void *program_start, *program_end;
 
@@ -57,6 +66,7 @@ static void count(const void *caller) {
         counted = dladdr(caller, &info) && info.dli_fname && strstr(info.dli_fname, "libstdc++");
     }
     allocations += counted;
+    __atomic_store_n(&allocations_ever, allocations_ever + counted, __ATOMIC_RELAXED);
     in_probe = 0;
 }
 
@@ -116,7 +126,39 @@ static void log_frame(long made) {
     in_probe = 0;
 }
 
+static void *tick(void *path) {
+    in_probe = 1;
+    FILE *log = fopen((const char *)path, "w");
+    if (!log) return NULL;
+    for (;;) {
+        struct timespec now, cpu, pause = {0, 50000000};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        fprintf(log, "%lld %ld %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
+                __atomic_load_n(presenter_allocations, __ATOMIC_RELAXED),
+                (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
+        fflush(log);
+        nanosleep(&pause, NULL);
+    }
+    return NULL;
+}
+
+static void start_ticks(void) {
+    const char *path = getenv("FRAME_PROBE_TICKS");
+    if (!path) return;
+    presenter_allocations = &allocations_ever;
+    in_probe = 1;
+    pthread_t thread;
+    if (pthread_create(&thread, NULL, tick, (void *)path) == 0) pthread_detach(thread);
+    in_probe = 0;
+}
+
 static void probe_swap(void *display, unsigned long drawable) {
+    static int ticking;
+    if (!ticking) {
+        ticking = 1;
+        start_ticks();
+    }
     const long made = allocations;
     real_swap(display, drawable);
     log_frame(made);
