@@ -178,7 +178,8 @@ int run_window(const zephr::CommandLine& cl) {
         const ImU32 background = zephr::theme_colors()[zephr::kBackground];
         // Rasterising and presenting the same picture again is most of the cost at rest; the
         // pages were still built, so whatever they watch has been looked at.
-        if (idle_wake && shown_frame.unchanged(*ImGui::GetDrawData(), background)) continue;
+        if (idle_wake && !script->playing() && shown_frame.unchanged(*ImGui::GetDrawData(), background))
+            continue;
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
         const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);
         SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);

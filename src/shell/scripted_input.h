@@ -53,6 +53,9 @@ public:
     void before_frame(App& app);
     // After drawing, before presenting: counts the frame and captures; false ends the loop.
     bool after_draw(App& app, SDL_Renderer* renderer);
+    // The script still has input to give (other than waiting out a rest): every frame counts
+    // towards its timing, so each is drawn and presented.
+    bool playing() const { return script_given && !script.empty() && frame_counter >= 0 && !resting; }
 
 private:
     ScriptedInput input;
