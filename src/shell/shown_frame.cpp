@@ -61,6 +61,8 @@ bool ShownFrame::unchanged(const ImDrawData& draw_data, ImU32 clear) {
 
 void ShownFrame::record(const ImDrawData& draw_data, ImU32 clear) {
     flatten(draw_data, clear, shown);
+    // Grown here, on a frame that is drawn anyway, so that comparing at rest never allocates.
+    if (scratch.capacity() < shown.capacity()) scratch.reserve(shown.capacity());
     valid = true;
 }
 

@@ -160,7 +160,10 @@ static void probe_swap(void *display, unsigned long drawable) {
         start_ticks();
     }
     const long made = allocations;
+    const long ever = allocations_ever;
     real_swap(display, drawable);
+    /* What the driver allocates while it draws and sends the frame is not the launcher's. */
+    __atomic_store_n(&allocations_ever, ever, __ATOMIC_RELAXED);
     log_frame(made);
     allocations = 0;
 }
