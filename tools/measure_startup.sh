@@ -67,3 +67,8 @@ done
 awk -v lw="$(median "$WORK/launcher.txt" 1)" -v bw="$(median "$WORK/bare.txt" 1)" \
     -v lc="$(median "$WORK/launcher.txt" 2)" -v bc="$(median "$WORK/bare.txt" 2)" \
     'BEGIN { printf "ratio     wall %7.2f      CPU %7.2f\n", lw / bw, lc / bc }'
+# Starts taken in turns share the machine's load of the moment: the ratio within each pair,
+# and its median, holds better on a busy machine than the ratio of the two medians.
+paste -d' ' "$WORK/launcher.txt" "$WORK/bare.txt" | awk '{ print $1 / $4, $2 / $5 }' >"$WORK/pairs.txt"
+printf 'ratio     wall %7.2f      CPU %7.2f   (median of the %d paired starts)\n' \
+  "$(median "$WORK/pairs.txt" 1)" "$(median "$WORK/pairs.txt" 2)" "$RUNS"

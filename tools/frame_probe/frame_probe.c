@@ -36,11 +36,9 @@ static __thread long allocations_ever __attribute__((tls_model("initial-exec")))
 static long *presenter_allocations;
 
 static const void *program_start, *program_end;
+static const void *cxx_start, *cxx_end;
 
-static int find_program(struct dl_phdr_info *info, size_t size, void *data) {
-    (void)size;
-    (void)data;
-    /* The first object is the program itself: its loaded segments bound its code. */
+static void bounds(const struct dl_phdr_info *info, const void **low_out, const void **high_out) {
     const char *low = (const char *)-1, *high = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
@@ -48,9 +46,18 @@ static int find_program(struct dl_phdr_info *info, size_t size, void *data) {
         if (start < low) low = start;
         if (start + info->dlpi_phdr[i].p_memsz > high) high = start + info->dlpi_phdr[i].p_memsz;
     }
-    program_start = low;
-    program_end = high;
-    return 1;
+    *low_out = low;
+    *high_out = high;
+}
+
+/* The first object is the program itself; the C++ library is found by name. Their loaded
+ * segments bound their code, so a caller is placed without a lookup per allocation. */
+static int find_objects(struct dl_phdr_info *info, size_t size, void *data) {
+    (void)size;
+    int *index = data;
+    if ((*index)++ == 0) bounds(info, &program_start, &program_end);
+    else if (info->dlpi_name && strstr(info->dlpi_name, "libstdc++")) bounds(info, &cxx_start, &cxx_end);
+    return 0;
 }
 
 /* The launcher's own allocations: made by the program (SDL and Dear ImGui are inside it) or by
@@ -59,12 +66,12 @@ static int find_program(struct dl_phdr_info *info, size_t size, void *data) {
 static void count(const void *caller) {
     if (in_probe) return;
     in_probe = 1;
-    if (!program_end) dl_iterate_phdr(find_program, NULL);
-    int counted = caller >= program_start && caller < program_end;
-    if (!counted) {
-        Dl_info info;
-        counted = dladdr(caller, &info) && info.dli_fname && strstr(info.dli_fname, "libstdc++");
+    if (!program_end) {
+        int index = 0;
+        dl_iterate_phdr(find_objects, &index);
     }
+    const int counted = (caller >= program_start && caller < program_end) ||
+                        (caller >= cxx_start && caller < cxx_end);
     allocations += counted;
     __atomic_store_n(&allocations_ever, allocations_ever + counted, __ATOMIC_RELAXED);
     in_probe = 0;
