@@ -9,19 +9,13 @@ SECONDS_WINDOW=${2:-10}
 SCRIPT=${3:-}
 BIN="$BUILD/bin"
 [ -x "$BIN/quorvex-launcher" ] && [ -f "$BIN/libframe_probe.so" ] || { echo "build first" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'kill $LAUNCHER 2>/dev/null || true; kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
-
-DISPLAY_NUM=$((300 + $$ % 500))
-Xvfb ":$DISPLAY_NUM" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+source "$(dirname "$0")/measure_x_server.sh"
 
 ARGS=()
 [ -n "$SCRIPT" ] && ARGS=(--press "$SCRIPT")
 DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/home" \
   FRAME_PROBE_LOG="$WORK/frames" LD_PRELOAD="$PWD/$BIN/libframe_probe.so" \
-  "$BIN/quorvex-launcher" "${ARGS[@]}" &
+  "$BIN/quorvex-launcher" "${ARGS[@]}" 2>"$WORK/errors" &
 LAUNCHER=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$LAUNCHER/stat"; }

@@ -10,13 +10,7 @@ BUILD=${1:-build}
 PRESSES=${2:-14}
 BIN="$PWD/$BUILD/bin"
 [ -x "$BIN/quorvex-launcher" ] && [ -f "$BIN/libframe_probe.so" ] || { echo "build first" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'kill $LAUNCHER 2>/dev/null || true; kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
-
-DISPLAY_NUM=$((300 + $$ % 500))
-Xvfb ":$DISPLAY_NUM" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+source "$(dirname "$0")/measure_x_server.sh"
 
 SCRIPT=""
 for i in $(seq "$PRESSES"); do

@@ -14,17 +14,11 @@ BIN="$PWD/$BUILD/bin"
 for f in quorvex-launcher quorvex_app make_rom_set bare_window libframe_probe.so; do
   [ -e "$BIN/$f" ] || { echo "build first ($f is missing)" >&2; exit 1; }
 done
-WORK=$(mktemp -d)
-trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/measure_x_server.sh"
 
 mkdir -p "$WORK/launcher"
 cp "$BIN/quorvex-launcher" "$BIN/quorvex_app" "$WORK/launcher/"
 "$BIN/make_rom_set" "$WORK/launcher/rom" >/dev/null
-
-DISPLAY_NUM=$((300 + $$ % 500))
-Xvfb ":$DISPLAY_NUM" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
 
 # One start: prints milliseconds to the first present, the CPU milliseconds the process used
 # until then (what a loaded machine does not stretch as much), and the peak memory, in MB.
