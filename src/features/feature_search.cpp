@@ -67,35 +67,36 @@ bool search_matches(const SearchWords& words, std::string_view text) {
 
 void arrange_features(const FeatureIndex& index, const SearchWords& words, FeatureLayout& out) {
     const size_t n = index.search_texts.size();
-    out.order.assign(n, -1);
     out.group_starts.clear();
     out.visible = 0;
-    // Rank of each group by its first visible feature, and how many visible features it has.
-    std::vector<int32_t> rank(index.headings.size(), -1);
-    std::vector<int32_t> sizes;
+    // The rank of each group by its first visible feature, how many visible features it has,
+    // and each visible feature's group rank (-1: hidden) until the places are known.
+    out.rank_of_group.assign(index.headings.size(), -1);
+    out.group_sizes.clear();
+    out.rank_of_feature.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
         if (!search_matches(words, index.search_texts[i])) continue;
-        int32_t& r = rank[index.group_of[i]];
+        int32_t& r = out.rank_of_group[index.group_of[i]];
         if (r < 0) {
-            r = static_cast<int32_t>(sizes.size());
-            sizes.push_back(0);
+            r = static_cast<int32_t>(out.group_sizes.size());
+            out.group_sizes.push_back(0);
         }
-        ++sizes[r];
-        out.order[i] = r;  // remembered until the places are known
+        ++out.group_sizes[r];
+        out.rank_of_feature[i] = r;
         ++out.visible;
     }
-    std::vector<int32_t> next(sizes.size());
+    out.next_place.resize(out.group_sizes.size());
     int32_t at = 0;
-    for (size_t g = 0; g < sizes.size(); ++g) {
+    for (size_t g = 0; g < out.group_sizes.size(); ++g) {
         out.group_starts.push_back(at);
-        next[g] = at;
-        at += sizes[g];
+        out.next_place[g] = at;
+        at += out.group_sizes[g];
     }
     out.group_starts.push_back(at);
-    std::vector<int32_t> placed(static_cast<size_t>(at));
+    out.order.resize(static_cast<size_t>(at));
     for (size_t i = 0; i < n; ++i)
-        if (out.order[i] >= 0) placed[next[out.order[i]]++] = static_cast<int32_t>(i);
-    out.order.swap(placed);
+        if (out.rank_of_feature[i] >= 0)
+            out.order[out.next_place[out.rank_of_feature[i]]++] = static_cast<int32_t>(i);
 }
 
 }  // namespace zephr

@@ -50,8 +50,13 @@ struct FeatureLayout {
     std::vector<int32_t> order;         // feature indexes
     std::vector<int32_t> group_starts;  // where each group begins in order, then order.size()
     int32_t visible = 0;
+
+    // Working space of arrange_features, kept with the layout so that arranging into the same
+    // layout again (every frame) allocates nothing once it has grown.
+    std::vector<int32_t> rank_of_feature, rank_of_group, group_sizes, next_place;
 };
 
+// Fills `out` afresh; whatever it held before does not matter.
 void arrange_features(const FeatureIndex& index, const SearchWords& words, FeatureLayout& out);
 
 }  // namespace zephr

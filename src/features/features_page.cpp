@@ -1,7 +1,8 @@
 // The Features page: the preset list, the search field and one card per group of features,
 // each row with a switch or a choice list. It keeps only the search text between frames;
-// values, visibility and groups are worked out each frame by the feature services, and every
-// change is saved to settings.ini at once.
+// values, visibility and groups are worked out each frame by the feature services (into
+// buffers the App keeps, so a frame allocates nothing), and every change is saved to
+// settings.ini at once.
 #include <imgui.h>
 
 #include <algorithm>
@@ -111,10 +112,11 @@ void draw_features_page(App& app, float w) {
     }
 
     SearchWords words;
-    FeatureLayout layout;
+    FeatureLayout& layout = app.feature_layout;
     draw_search(app, w, words, layout);
 
-    const std::vector<int32_t> values = feature_values(app.game_settings, app.features);
+    std::vector<int32_t>& values = app.shown_feature_values;
+    feature_values(app.game_settings, app.features, values);
     for (size_t g = 0; g + 1 < layout.group_starts.size(); ++g) {
         const int32_t first = layout.group_starts[g], end = layout.group_starts[g + 1];
         section_heading(app.feature_index.headings[app.feature_index.group_of[layout.order[first]]].c_str());

@@ -54,8 +54,15 @@ bool is_off_text(std::string_view text) {
 }
 
 std::vector<int32_t> feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& features) {
+    std::vector<int32_t> values;
+    feature_values(game_settings, features, values);
+    return values;
+}
+
+void feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& features,
+                    std::vector<int32_t>& values) {
     const bool enhanced = current_preset(game_settings) == "enhanced";
-    std::vector<int32_t> values(features.size(), 0);
+    values.assign(features.size(), 0);
     for (size_t i = 0; i < features.size(); ++i) {
         const FeatureInfo& f = features[i];
         if (has(f, flag_locked)) continue;
@@ -74,7 +81,6 @@ std::vector<int32_t> feature_values(const Ini& game_settings, const std::vector<
         }
         values[i] = v;
     }
-    return values;
 }
 
 void set_preset(Ini& game_settings, const std::vector<FeatureInfo>& features, std::string_view name) {

@@ -34,6 +34,10 @@ bool is_off_text(std::string_view text);
 // preset's, fitted to the feature (a switch 0 or 1, a choice an index in range, else 0); and
 // in each group only the first exclusive feature that would be on stays on.
 std::vector<int32_t> feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& features);
+// The same into `out`, whose storage is reused: a page asking every frame allocates nothing
+// once it has grown.
+void feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& features,
+                    std::vector<int32_t>& out);
 
 // Stores the preset. Pure and Enhanced empty every stored feature value so the features
 // follow the preset; Custom keeps them as they are.

@@ -125,6 +125,9 @@ public:
     std::string rom_text;
     std::string chooser_folder_text;
     std::string chooser_row_text;
+    // The same for the Features page's arrangement and values.
+    FeatureLayout feature_layout;
+    std::vector<int32_t> shown_feature_values;
 
 private:
     void draw_page_area(float width, float height);

@@ -27,12 +27,22 @@ const std::vector<FeatureInfo> kList = {
     {"music", "Extras \xC3\xA4", "Arranged Music", "", 0, {}},
 };
 
-// The groups as "GROUP: id id; GROUP: id" for the typed text.
-std::string arranged(const char* typed, const std::vector<FeatureInfo>& list = kList) {
+// Groups that come back after another group, and one whose name differs only in case.
+const std::vector<FeatureInfo> kLettered = {
+    {"a1", "A", "one", "", 0, {}}, {"b1", "B", "two", "", 0, {}},
+    {"a2", "A", "two", "", 0, {}}, {"c1", "C", "one two", "", 0, {}},
+    {"b2", "B", "one", "", 0, {}}, {"a3", "a", "two", "", 0, {}},
+};
+
+// The groups as "GROUP: id id; GROUP: id" for the typed text, arranged into `reused` when
+// given, else into a fresh layout.
+std::string arranged(const char* typed, const std::vector<FeatureInfo>& list = kList,
+                     zephr::FeatureLayout* reused = nullptr) {
     const zephr::FeatureIndex index = zephr::index_features(list);
     SearchWords w;
     zephr::split_search_words(typed, w);
-    zephr::FeatureLayout layout;
+    zephr::FeatureLayout fresh;
+    zephr::FeatureLayout& layout = reused ? *reused : fresh;
     zephr::arrange_features(index, w, layout);
     std::string out;
     for (size_t g = 0; g + 1 < layout.group_starts.size(); ++g) {
@@ -100,14 +110,26 @@ TEST(ArrangeFeatures, EveryWordAnywhereInAnyField) {
 }
 
 TEST(ArrangeFeatures, GroupsInTheOrderOfTheirFirstVisibleFeature) {
-    const std::vector<FeatureInfo> list = {
-        {"a1", "A", "one", "", 0, {}}, {"b1", "B", "two", "", 0, {}},
-        {"a2", "A", "two", "", 0, {}}, {"c1", "C", "one two", "", 0, {}},
-        {"b2", "B", "one", "", 0, {}}, {"a3", "a", "two", "", 0, {}},
+    EXPECT_EQ(arranged("", kLettered), "A: a1 a2; B: b1 b2; C: c1; A: a3");  // "a" is a group of its own
+    EXPECT_EQ(arranged("two", kLettered), "B: b1; A: a2; C: c1; A: a3");
+    EXPECT_EQ(arranged("one", kLettered), "A: a1; C: c1; B: b2");
+}
+
+// The page arranges into one layout every frame, through typing and a list loaded again:
+// nothing an earlier arrangement left may show.
+TEST(ArrangeFeatures, ALayoutArrangedAgainMatchesAFreshOne) {
+    const struct {
+        const std::vector<FeatureInfo>* list;
+        const char* typed;
+    } steps[] = {
+        {&kLettered, ""}, {&kLettered, "two"}, {&kLettered, "nothing"}, {&kLettered, "one"},
+        {&kList, ""},     {&kList, "show"},    {&kLettered, "two"},     {&kList, "strong"},
+        {&kList, "nothing"}, {&kLettered, ""},
     };
-    EXPECT_EQ(arranged("", list), "A: a1 a2; B: b1 b2; C: c1; A: a3");  // "a" is a group of its own
-    EXPECT_EQ(arranged("two", list), "B: b1; A: a2; C: c1; A: a3");
-    EXPECT_EQ(arranged("one", list), "A: a1; C: c1; B: b2");
+    zephr::FeatureLayout reused;
+    for (const auto& step : steps)
+        EXPECT_EQ(arranged(step.typed, *step.list, &reused), arranged(step.typed, *step.list))
+            << "\"" << step.typed << "\"";
 }
 
 TEST(ArrangeFeatures, DuplicateIdsAreTwoRows) {
