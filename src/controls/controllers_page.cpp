@@ -61,7 +61,7 @@ void draw_connected_card(App& app, float w, const SDL_JoystickID* pads, int coun
     gap(24);
 }
 
-// The tested gamepad's held buttons and stick values, drawn again every frame while shown.
+// The tested gamepad's held buttons and stick values, read afresh whenever a frame is drawn.
 void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
     const SDL_JoystickID id = pads[std::min(app.tested_pad, count - 1)];
     SDL_Gamepad* pad = SDL_GetGamepadFromID(id);
@@ -91,14 +91,23 @@ void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
     row_end(row_begin(w, "Sticks", sticks, 0, 0));
     card_close(card);
     gap(24);
-    request_frames(2);  // the values stay live
+    // No frames asked for here: every change SDL sees in a button or a stick comes as an event,
+    // and each event already brings frames (see the frame loop), so the values stay live while
+    // an untouched gamepad leaves the window resting. The same values on screen for a fraction
+    // of the power that drawing every frame took.
 }
 
-// Every connected gamepad is opened once, so its presses reach the capture; never closed.
-void open_new_pads(App& app) {
+// Lists the connected gamepads again after one arrived or left (SDL hands out a new array
+// each time, so not every frame), and opens every new one once, so its presses reach the
+// capture; none is ever closed.
+void list_connected_pads(App& app) {
+    if (!app.pads_changed) return;
+    app.pads_changed = false;
+    app.connected_pads.clear();
     int count = 0;
     SDL_JoystickID* pads = SDL_GetGamepads(&count);
     for (int i = 0; pads && i < count; ++i) {
+        app.connected_pads.push_back(pads[i]);
         if (std::find(app.opened_pads.begin(), app.opened_pads.end(), pads[i]) != app.opened_pads.end())
             continue;
         if (SDL_OpenGamepad(pads[i])) app.opened_pads.push_back(pads[i]);
@@ -176,7 +185,6 @@ void draw_binding_rows(App& app, float w) {
 }
 
 void draw_bindings(App& app, float w) {
-    open_new_pads(app);
     section_heading("BUTTONS");
     gap(10);
     // A click anywhere ends a wait; one on a binding button starts the new wait on release.
@@ -218,13 +226,12 @@ void draw_controllers_page(App& app, float w) {
               kRegular, t[kSecondaryText], 15, std::min(px(620), w));
     gap(26);
 
-    int count = 0;
-    SDL_JoystickID* pads = SDL_GetGamepads(&count);
-    if (!pads) count = 0;
+    list_connected_pads(app);
+    const SDL_JoystickID* pads = app.connected_pads.data();
+    const int count = static_cast<int>(app.connected_pads.size());
     if (count > 0) app.tested_pad = std::clamp(app.tested_pad, 0, count - 1);
     draw_connected_card(app, w, pads, count);
     if (count > 0) draw_test_card(app, w, pads, count);
-    SDL_free(pads);
 
     if (used_actions(*app.profile) > 0) draw_bindings(app, w);
     if (!app.profile->help_sections.empty()) draw_help(app, w);

@@ -98,6 +98,10 @@ public:
     int32_t waiting_action = -1;
     bool waiting_for_pad = false;
     std::vector<int32_t> opened_pads;
+    // The connected gamepads in SDL's order, as the Controllers page last listed them; listed
+    // again once pads_changed says one arrived or left.
+    std::vector<SDL_JoystickID> connected_pads;
+    bool pads_changed = true;
     bool shown = false;
     bool gamepad_focus_pending = false;
     bool first_focus_pending = true;
