@@ -14,6 +14,7 @@ using harness::Image;
 using harness::LauncherTest;
 
 constexpr uint32_t kCard = 0xf5f5f7ff;  // light theme
+constexpr uint32_t kIndicator = 0xe3e3e8ff;  // the sidebar's mark of the page shown
 
 // The value of `key` in `section` of an INI text, "" when there is none.
 std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
@@ -55,6 +56,14 @@ int second_line_extent(const Image& img, const Span& card) {
         for (int x = 282; x < 900; ++x)
             if ((img.pixel(x, y) >> 24) < 0xc0) right = std::max(right, x - 282);
     return right;
+}
+
+// How many pixels of the test card's last line (the stick values) differ between two pictures.
+int sticks_line_changes(const Image& a, const Image& b, const Span& card) {
+    int changed = 0;
+    for (int y = card.bottom - 30; y < card.bottom - 8; ++y)
+        for (int x = 282; x < 700; ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+    return changed;
 }
 
 class ControllersWindow : public LauncherTest {
@@ -188,6 +197,46 @@ TEST_F(ControllersWindow, FiveGamepadsShowFourRowsAndTheTestFollowsTheTestedOne)
     const int held = second_line_extent(third, b[1]);
     EXPECT_GT(held, 0);
     EXPECT_LT(held, 20);
+}
+
+// The test card draws only when the gamepad changes, not every frame: a button held after the
+// page has rested still shows, and so does the stick pushed next. The window stays open and is
+// read from the X server, as a screenshot run would draw every frame.
+TEST_F(ControllersWindow, TheTestCardFollowsTheGamepadAfterThePageRests) {
+    harness::Launch l;
+    // The page; a pause that the window spends at rest (nothing moves, so the script's frames
+    // come only at the idle wake); then the east button held (it only sends the focus to the
+    // sidebar's Controllers), and the left stick pushed right.
+    l.args = {"--size", "980x700", "--press", "2" "zz" "*B" "*S"};
+    l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"},
+             {"QUORVEX_PRESS_GAMEPADS", "1"}};
+    l.working_dir = dir;
+    harness::RunningLauncher running(l);
+    // The Controllers page's test card, once the sidebar's indicator rests on the page's row.
+    auto test_card = [](const Image& img) {
+        const std::vector<Span> c = cards(img);
+        return img.pixel(190, 194) == kIndicator && c.size() >= 2 ? c[1] : Span{-1, -1};
+    };
+    // Deadlines leave room for a loaded machine: the script's frames at rest are slow anyway.
+    const Image untouched = running.capture_when([&](const Image& img) {
+        const Span card = test_card(img);
+        return card.top > 0 && second_line_extent(img, card) > 80;  // "(press any button)"
+    }, 30000);
+    const Span card = test_card(untouched);
+    ASSERT_GT(card.top, 0) << "the test card never showed";
+    const Image held = running.capture_when([&](const Image& img) {
+        const Span now = test_card(img);
+        const int extent = now.top > 0 ? second_line_extent(img, now) : 0;
+        return extent > 0 && extent < 20;  // "b"
+    }, 30000);
+    const int extent = second_line_extent(held, card);
+    EXPECT_GT(extent, 0);
+    EXPECT_LT(extent, 20) << "the held button never showed";
+    EXPECT_EQ(sticks_line_changes(untouched, held, card), 0) << "the sticks are still at rest";
+    const Image pushed = running.capture_when(
+        [&](const Image& img) { return sticks_line_changes(held, img, card) > 10; }, 30000);
+    EXPECT_GT(sticks_line_changes(held, pushed, card), 10) << "the pushed stick never showed";
+    EXPECT_EQ(second_line_extent(pushed, card), extent) << "the button is still held";
 }
 
 }  // namespace

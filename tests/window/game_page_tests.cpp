@@ -26,6 +26,7 @@ constexpr uint32_t kSuccess = 0x248a3dff;
 constexpr uint32_t kError = 0xd70015ff;
 constexpr uint32_t kCard = 0xf5f5f7ff;
 constexpr uint32_t kSidebar = 0xf5f5f7ff;
+constexpr uint32_t kIndicator = 0xe3e3e8ff;  // the sidebar's mark of the page shown
 
 bool near(uint32_t a, uint32_t b, int tolerance) {
     for (int shift = 8; shift < 32; shift += 8) {
@@ -464,22 +465,37 @@ TEST_F(ChooserWindow, AFolderNamedInJapaneseIsDrawnWithItsGlyphs) {
 // (start-up, the script, the frames after its last event) are left out.
 class AllocationsPerFrame : public ShownGamePage {
 protected:
-    // Heap allocations on the interface thread over idle_ms at rest, settle_ms after the
-    // page first shows, whether or not the frames built meanwhile were presented (the probe
-    // counts them every 50 ms from a thread of its own). -1 when the probe wrote too little.
-    long allocations_at_rest(const std::string& script, int settle_ms, int idle_ms) {
-        const fs::path ticks = dir / "ticks.log";
-        harness::Launch l = shown(script, {{"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
-                                           {"FRAME_PROBE_TICKS", ticks.string()}});
-        harness::RunningLauncher running(l);
-        running.capture_when([](const Image& img) { return read_page(img).rom_card_top > 0; }, 15000);
+    struct Rest {
+        long allocations = -1;  // on the interface thread; -1 when the probe wrote too little
+        long presented = 0;     // frames
+    };
+    // The launcher over idle_ms at rest, settle_ms after the window first shows page `row`
+    // (the sidebar's indicator on that row). Allocations count whether or not the frames built
+    // meanwhile were presented (the probe counts them every 50 ms from a thread of its own).
+    Rest at_rest(const std::string& script, int settle_ms, int idle_ms, int row = 0,
+                 std::map<std::string, std::string> env = {}) {
+        const fs::path ticks = dir / "ticks.log", frames = dir / "frames.log";
+        fs::remove(ticks);
+        fs::remove(frames);
+        env["LD_PRELOAD"] = (harness::bin_dir() / "libframe_probe.so").string();
+        env["FRAME_PROBE_TICKS"] = ticks.string();
+        env["FRAME_PROBE_LOG"] = frames.string();
+        harness::RunningLauncher running(shown(script, env));
+        running.capture_when(
+            [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; }, 15000);
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
         const auto before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
         const auto after = last_tick(ticks);
+        Rest rest;
         // The wake-ups of the idle wait (four a second) fall inside the window measured.
-        if (after.first - before.first < static_cast<long long>(idle_ms) * 800000) return -1;
-        return after.second - before.second;
+        if (after.first - before.first < static_cast<long long>(idle_ms) * 800000) return rest;
+        rest.allocations = after.second - before.second;
+        std::ifstream in(frames);  // a line per present: time, allocations, CPU time
+        long long t = 0, cpu = 0;
+        long n = 0;
+        while (in >> t >> n >> cpu) rest.presented += t > before.first && t <= after.first;
+        return rest;
     }
     // The last line: time, allocations so far.
     static std::pair<long long, long> last_tick(const fs::path& log) {
@@ -492,10 +508,26 @@ protected:
     }
 };
 
-TEST_F(AllocationsPerFrame, AnIdleGamePageAllocatesNothing) {
+// Every page at rest builds its frames without allocating, and asks for none beyond the idle
+// wake's (a page that kept asking would present about sixty a second). The Controllers page
+// with a gamepad connected, so that its test card shows.
+TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
     const fs::path l = setup();
     make_set(l / "rom");
-    EXPECT_EQ(allocations_at_rest("z", 2500, 2000), 0);
+    const struct {
+        const char* name;
+        const char* script;
+        int row;
+        bool gamepad;
+    } pages[] = {{"Game", "z", 0, false}, {"Features", "1", 1, false}, {"Controllers", "2", 2, true}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        std::map<std::string, std::string> env;
+        if (page.gamepad) env["QUORVEX_PRESS_GAMEPADS"] = "1";
+        const Rest rest = at_rest(page.script, 2500, 2000, page.row, env);
+        EXPECT_EQ(rest.allocations, 0);
+        EXPECT_LE(rest.presented, 8) << "the page kept drawing at rest";
+    }
 }
 
 TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
@@ -509,7 +541,7 @@ TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
     store_rom(l / "many" / "set 000.zip");  // the chooser opens in its folder
     // Open the chooser with the gamepad and go down a few rows; then rest: about eight idle
     // frames are built in two seconds.
-    const long made = allocations_at_rest("RRA" "DDDDD", 5000, 2000);
+    const long made = at_rest("RRA" "DDDDD", 5000, 2000).allocations;
     EXPECT_GE(made, 0) << "the probe did not report";
     EXPECT_LE(made, 32);
 }
