@@ -19,7 +19,9 @@ DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/home" \
 LAUNCHER=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$LAUNCHER/stat"; }
-sleep 3  # start-up, the script's own frames and the three frames after the last event
+# Start-up and the three frames after the last event; a script plays one character per eight
+# frames, which at rest come four a second, so its end is waited for too.
+sleep $(( 3 + ${#SCRIPT} * 3 ))
 t0=$(date +%s.%N); c0=$(ticks); f0=$(wc -l <"$WORK/frames")
 sleep "$SECONDS_WINDOW"
 t1=$(date +%s.%N); c1=$(ticks); f1=$(wc -l <"$WORK/frames")
