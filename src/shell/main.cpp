@@ -48,9 +48,9 @@ void set_navigation(bool on) {
     else io.ConfigFlags &= ~nav;
 }
 
-// At rest the loop sleeps up to 250 ms for an event; false when none came. With a gamepad open SDL would otherwise
-// wake every millisecond to read it; instead the wait is cut into slices, and the gamepads
-// are read between them, so a press still arrives within a slice.
+// At rest the loop sleeps up to 250 ms for an event; false when none came. With a gamepad
+// open SDL would otherwise wake every millisecond to read it; instead the wait is cut into
+// slices, and the gamepads are read between them, so a press still arrives within a slice.
 constexpr Sint32 kIdleWaitMs = 250;
 constexpr Sint32 kGamepadSliceMs = 16;
 

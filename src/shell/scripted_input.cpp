@@ -257,9 +257,8 @@ Uint32 SDLCALL ScriptPlayer::press_after_rest(void* player, SDL_TimerID, Uint32)
 }
 
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
-    const bool script_running = !script.empty() && frame_counter >= 0;
     if (script_given) {
-        if (script_running) {
+        if (script_running()) {
             if (!resting) ++frame_counter;
             return true;
         }

@@ -55,9 +55,12 @@ public:
     bool after_draw(App& app, SDL_Renderer* renderer);
     // The script still has input to give (other than waiting out a rest): every frame counts
     // towards its timing, so each is drawn and presented.
-    bool playing() const { return script_given && !script.empty() && frame_counter >= 0 && !resting; }
+    bool playing() const { return script_given && script_running() && !resting; }
 
 private:
+    // Characters are left to play (a finished script is emptied and its counter set to -1).
+    bool script_running() const { return !script.empty() && frame_counter >= 0; }
+
     ScriptedInput input;
     std::string script;
     bool script_given;

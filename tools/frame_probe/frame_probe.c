@@ -113,6 +113,17 @@ static dlsym_fn real_dlsym;
 static get_proc_fn real_get_proc;
 static swap_fn real_swap;
 
+/* One line of either log: the monotonic time, a count of allocations and the CPU time, both
+ * times in nanoseconds. */
+static void write_line(FILE *log, long allocations_counted) {
+    struct timespec now, cpu;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    fprintf(log, "%lld %ld %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
+            allocations_counted, (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
+    fflush(log);
+}
+
 static void log_frame(long made) {
     static FILE *log;
     static int opened;
@@ -122,14 +133,7 @@ static void log_frame(long made) {
         if (path) log = fopen(path, "w");
         opened = 1;
     }
-    if (log) {
-        struct timespec now, cpu;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        fprintf(log, "%lld %ld %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec, made,
-                (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
-        fflush(log);
-    }
+    if (log) write_line(log, made);
     in_probe = 0;
 }
 
@@ -137,14 +141,9 @@ static void *tick(void *path) {
     in_probe = 1;
     FILE *log = fopen((const char *)path, "w");
     if (!log) return NULL;
+    const struct timespec pause = {0, 50000000};
     for (;;) {
-        struct timespec now, cpu, pause = {0, 50000000};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        fprintf(log, "%lld %ld %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
-                __atomic_load_n(presenter_allocations, __ATOMIC_RELAXED),
-                (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
-        fflush(log);
+        write_line(log, __atomic_load_n(presenter_allocations, __ATOMIC_RELAXED));
         nanosleep(&pause, NULL);
     }
     return NULL;
