@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "headless_context.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
@@ -20,13 +21,10 @@ protected:
         home = std::filesystem::temp_directory_path() / ("nav-editing-" + std::to_string(getpid()));
         std::filesystem::create_directories(home);
         setenv("QUORVEX_HOME", home.c_str(), 1);
-        ImGui::CreateContext();
+        create_headless_context(ImVec2(980, 660));
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(980, 660);
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_HasGamepad;
+        io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
-        zephr::load_fonts();
         zephr::apply_style(1);
         app = std::make_unique<zephr::App>();
         app->attach_window(nullptr);

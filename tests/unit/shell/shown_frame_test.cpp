@@ -5,20 +5,13 @@
 
 #include <string>
 
-#include "shell/look.h"
+#include "headless_context.h"
 
 namespace {
 
 class ShownFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(980, 660);
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        zephr::load_fonts();
-    }
+    void SetUp() override { create_headless_context(ImVec2(980, 660)); }
     void TearDown() override { ImGui::DestroyContext(); }
 
     // Builds one frame showing text. The renderer is played by marking every texture the

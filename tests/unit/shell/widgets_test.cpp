@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "headless_context.h"
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
 #include "shell/widgets.h"
@@ -12,13 +13,8 @@ namespace {
 class Widgets : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1200, 900);
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-        zephr::load_fonts();
+        create_headless_context(ImVec2(1200, 900));
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
         zephr::apply_style(2);
     }
     void TearDown() override { ImGui::DestroyContext(); }
