@@ -18,15 +18,16 @@ DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/home" \
   "$BIN/quorvex-launcher" "${ARGS[@]}" 2>"$WORK/errors" &
 LAUNCHER=$!
 
-ticks() { awk '{print $14 + $15}' "/proc/$LAUNCHER/stat"; }
+# CPU time of all the launcher's threads, in nanoseconds: the clock ticks of /proc/PID/stat
+# are too coarse for a launcher at rest.
+cpu_ns() { cat /proc/"$LAUNCHER"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 # Start-up and the three frames after the last event; a script plays one character per eight
 # frames, which at rest come four a second, so its end is waited for too.
 sleep $(( 3 + ${#SCRIPT} * 3 ))
-t0=$(date +%s.%N); c0=$(ticks); f0=$(wc -l <"$WORK/frames")
+t0=$(date +%s.%N); c0=$(cpu_ns); f0=$(wc -l <"$WORK/frames")
 sleep "$SECONDS_WINDOW"
-t1=$(date +%s.%N); c1=$(ticks); f1=$(wc -l <"$WORK/frames")
-HZ=$(getconf CLK_TCK)
-awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v hz="$HZ" 'BEGIN {
+t1=$(date +%s.%N); c1=$(cpu_ns); f1=$(wc -l <"$WORK/frames")
+awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" 'BEGIN {
   s = t1 - t0
-  printf "idle over %.1f s: %d frames presented (%.2f per second), CPU %.2f %% of one core\n", s, f, f / s, 100 * c / hz / s
+  printf "idle over %.1f s: %d frames presented (%.2f per second), CPU %.3f %% of one core\n", s, f, f / s, 100 * c / 1e9 / s
 }'

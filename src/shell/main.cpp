@@ -17,6 +17,7 @@
 #include "shell/command_line.h"
 #include "shell/fallback_fonts.h"
 #include "shell/frame_pacing.h"
+#include "shell/gamepad_wake.h"
 #include "shell/look.h"
 #include "shell/scripted_input.h"
 #include "shell/shown_frame.h"
@@ -48,27 +49,44 @@ void set_navigation(bool on) {
     else io.ConfigFlags &= ~nav;
 }
 
-// At rest the loop sleeps up to 250 ms for an event; false when none came. With a gamepad
-// open SDL would otherwise wake every millisecond to read it; instead the wait is cut into
-// slices, and the gamepads are read between them, so a press still arrives within a slice.
+// At rest the loop sleeps up to 250 ms for an event; false when none came. SDL reads the
+// gamepads only when asked (see run_window): a gamepad with an input node wakes the wait when
+// it has input, and while one without is open the wait is cut into slices and the gamepads
+// are read between them, so a press still arrives within a slice.
 constexpr Sint32 kIdleWaitMs = 250;
 constexpr Sint32 kGamepadSliceMs = 16;
 
+// `handle` returns false for an event that is not the interface's (a gamepad's wake-up).
 template <typename Handle>
-bool wait_for_event(Handle& handle) {
+bool wait_for_event(Handle& handle, const zephr::GamepadWake& pads) {
     const Uint64 until = SDL_GetTicks() + kIdleWaitMs;
     for (;;) {
         const Uint64 now = SDL_GetTicks();
         if (now >= until) return false;
         Sint32 wait_ms = static_cast<Sint32>(until - now);
-        if (SDL_HasJoystick()) wait_ms = std::min(wait_ms, kGamepadSliceMs);
+        if (pads.needs_slices()) wait_ms = std::min(wait_ms, kGamepadSliceMs);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait_ms)) {
-            handle(event);
-            return true;
+            if (handle(event)) return true;
+            continue;  // the gamepads were read: their events, if any, come next
         }
-        SDL_UpdateJoysticks();
+        if (pads.needs_slices()) SDL_UpdateJoysticks();
     }
+}
+
+// A gamepad has arrived: its input node, when it has one, is watched for input. SDL may
+// announce a gamepad twice.
+void watch_gamepad(zephr::GamepadWake& pads, zephr::ScriptPlayer& script, SDL_JoystickID id,
+                   bool can_wake) {
+    if (pads.knows(id)) return;
+    int fd = -1;
+    if (can_wake && SDL_IsJoystickVirtual(id)) {
+        fd = script.take_input_node(id);
+    } else if (can_wake) {
+        const char* path = SDL_GetGamepadPathForID(id);
+        if (zephr::is_input_node_path(path)) fd = zephr::open_input_node(path);
+    }
+    pads.watch(id, fd);
 }
 
 int run_window(const zephr::CommandLine& cl) {
@@ -132,14 +150,33 @@ int run_window(const zephr::CommandLine& cl) {
     Uint64 last_present = SDL_GetTicksNS();
     zephr::ShownFrame shown_frame;
 
+    // Input on a gamepad's node comes to the loop as an event of its own, which wakes the wait.
+    const Uint32 gamepad_wake_event = SDL_RegisterEvents(1);
+    // Stopped before SDL shuts down: its thread pushes events.
+    auto pads = std::make_unique<zephr::GamepadWake>([gamepad_wake_event] {
+        SDL_Event event{};
+        event.type = gamepad_wake_event;
+        SDL_PushEvent(&event);
+    });
+
     bool keep_running = true;
     while (keep_running) {
         auto handle = [&](const SDL_Event& event) {
+            if (gamepad_wake_event != 0 && event.type == gamepad_wake_event) {
+                pads->woken();
+                SDL_UpdateJoysticks();
+                return false;
+            }
+            if (event.type == SDL_EVENT_GAMEPAD_ADDED)
+                watch_gamepad(*pads, *script, event.gdevice.which, gamepad_wake_event != 0);
+            else if (event.type == SDL_EVENT_GAMEPAD_REMOVED)
+                pads->forget(event.gdevice.which);
             if (!app->handle_event(event)) ImGui_ImplSDL3_ProcessEvent(&event);
             if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
                 keep_running = false;
             if (event.type == SDL_EVENT_SYSTEM_THEME_CHANGED) apply_system_theme(zephr::ui_scale());
             zephr::request_frames(3);
+            return true;
         };
         SDL_Event event;
         // SDL's own joystick updates are off (see main): input and arrivals come from here.
@@ -149,11 +186,10 @@ int run_window(const zephr::CommandLine& cl) {
         if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
             // something moves: no waiting
         } else {
-            idle_wake = !wait_for_event(handle);
+            idle_wake = !wait_for_event(handle, *pads);
         }
         while (SDL_PollEvent(&event)) {
-            handle(event);
-            idle_wake = false;
+            if (handle(event)) idle_wake = false;
         }
 
         if (window_minimised(window)) {
@@ -190,6 +226,7 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_RenderPresent(renderer);
     }
 
+    pads.reset();
     script.reset();
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();

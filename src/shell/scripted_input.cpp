@@ -6,8 +6,12 @@
 #include <SDL3/SDL_stdinc.h>
 #include <imgui.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "shell/app.h"
@@ -122,10 +126,22 @@ void ScriptedInput::send(char c, bool down) {
     AxisInput axis;
     if (axis_for(c, &axis)) {
         SDL_SetJoystickVirtualAxis(pad, axis.axis, down ? axis.pressed : axis.rest);
+        signal_input();
         return;
     }
     int button = gamepad_button_for(c);
-    if (button >= 0) SDL_SetJoystickVirtualButton(pad, button, down);
+    if (button < 0) return;
+    SDL_SetJoystickVirtualButton(pad, button, down);
+    signal_input();
+}
+
+void ScriptedInput::signal_input() {
+    const int fd = node_writes[target];
+    if (fd < 0) return;
+    const char byte = 1;
+    // A full buffer already has input waiting to be noticed; a reader that has gone is no
+    // reason to end the launcher.
+    [[maybe_unused]] const ssize_t sent = ::send(fd, &byte, 1, MSG_NOSIGNAL);
 }
 
 void ScriptedInput::send_key(char c, bool down) {
@@ -153,6 +169,8 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
     // A hidden or unfocused window must still get the virtual gamepads' input.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     const int count = virtual_pad_count(wanted);
+    const char* nodes = SDL_getenv("QUORVEX_PRESS_GAMEPAD_NODES");
+    const bool with_nodes = !(nodes && std::strcmp(nodes, "0") == 0);
     for (int i = 0; i < count; ++i) {
         char name[32] = "Test gamepad";
         if (i > 0) std::snprintf(name, sizeof name, "Test gamepad %d", i + 1);
@@ -166,7 +184,13 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
         desc.name = name;  // SDL keeps its own copy
         SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
         SDL_Joystick* joystick = id != 0 ? SDL_OpenJoystick(id) : nullptr;
-        if (joystick) input.pads[input.pad_count++] = joystick;
+        if (!joystick) continue;
+        int node[2];
+        if (with_nodes && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, node) == 0) {
+            input.node_reads[input.pad_count] = node[0];
+            input.node_writes[input.pad_count] = node[1];
+        }
+        input.pads[input.pad_count++] = joystick;
     }
     input.pad = input.pads[0];
 }
@@ -177,7 +201,19 @@ ScriptPlayer::~ScriptPlayer() {
         const SDL_JoystickID id = SDL_GetJoystickID(input.pads[i]);
         SDL_CloseJoystick(input.pads[i]);
         SDL_DetachVirtualJoystick(id);
+        for (int fd : {input.node_reads[i], input.node_writes[i]})
+            if (fd >= 0) close(fd);
     }
+}
+
+int ScriptPlayer::take_input_node(SDL_JoystickID id) {
+    for (int i = 0; i < input.pad_count; ++i) {
+        if (SDL_GetJoystickID(input.pads[i]) != id) continue;
+        const int fd = input.node_reads[i];
+        input.node_reads[i] = -1;
+        return fd;
+    }
+    return -1;
 }
 
 void ScriptPlayer::before_frame(App& app) {

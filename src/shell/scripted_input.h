@@ -27,8 +27,13 @@ struct ScriptedInput {
     SDL_Joystick* pads[kMaxVirtualPads] = {};  // every virtual gamepad, in the order attached
     int pad_count = 0;
     int target = 0;  // position of `pad` in `pads`
+    // Each virtual gamepad's stand-in for a kernel input node: a socket pair that gets a byte
+    // for every input, so the frame loop is woken as by a real gamepad. -1 when there is none.
+    int node_writes[kMaxVirtualPads] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int node_reads[kMaxVirtualPads] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
     void send(char c, bool down);
+    void signal_input();
     // A letter or digit as a key press (between apostrophes in the script).
     void send_key(char c, bool down);
 };
@@ -53,6 +58,9 @@ public:
     void before_frame(App& app);
     // After drawing, before presenting: counts the frame and captures; false ends the loop.
     bool after_draw(App& app, SDL_Renderer* renderer);
+    // The read end of virtual gamepad `id`'s input node, which the caller then owns; -1 when
+    // it has none (QUORVEX_PRESS_GAMEPAD_NODES=0 leaves them out, as for a gamepad without one).
+    int take_input_node(SDL_JoystickID id);
     // The script still has input to give (other than waiting out a rest): every frame counts
     // towards its timing, so each is drawn and presented.
     bool playing() const { return script_given && script_running() && !resting; }

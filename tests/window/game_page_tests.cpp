@@ -461,13 +461,19 @@ TEST_F(ChooserWindow, AFolderNamedInJapaneseIsDrawnWithItsGlyphs) {
 
 
 // Heap allocations per idle frame, counted by the frame probe preloaded into the launcher (it
-// counts the presenting thread's allocations between presents). Frames of the first seconds
-// (start-up, the script, the frames after its last event) are left out.
+// counts the presenting thread's allocations between presents, and its waits in poll()).
+// Frames of the first seconds (start-up, the script, the frames after its last event) are left
+// out.
 class AllocationsPerFrame : public ShownGamePage {
 protected:
     struct Rest {
         long allocations = -1;  // on the interface thread; -1 when the probe wrote too little
         long presented = 0;     // frames
+        long waits = 0;         // times the interface thread went to sleep
+    };
+    struct Tick {
+        long long time = 0;
+        long allocations = 0, waits = 0;
     };
     // The launcher over idle_ms at rest, settle_ms after the window first shows page `row`
     // (the sidebar's indicator on that row). Allocations count whether or not the frames built
@@ -484,33 +490,35 @@ protected:
         running.capture_when(
             [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; }, 15000);
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
-        const auto before = last_tick(ticks);
+        const Tick before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
-        const auto after = last_tick(ticks);
+        const Tick after = last_tick(ticks);
         Rest rest;
         // The wake-ups of the idle wait (four a second) fall inside the window measured.
-        if (after.first - before.first < static_cast<long long>(idle_ms) * 800000) return rest;
-        rest.allocations = after.second - before.second;
-        std::ifstream in(frames);  // a line per present: time, allocations, CPU time
+        if (after.time - before.time < static_cast<long long>(idle_ms) * 800000) return rest;
+        rest.allocations = after.allocations - before.allocations;
+        rest.waits = after.waits - before.waits;
+        std::ifstream in(frames);  // a line per present: time, allocations, CPU time, waits
         long long t = 0, cpu = 0;
-        long n = 0;
-        while (in >> t >> n >> cpu) rest.presented += t > before.first && t <= after.first;
+        long n = 0, waits = 0;
+        while (in >> t >> n >> cpu >> waits) rest.presented += t > before.time && t <= after.time;
         return rest;
     }
-    // The last line: time, allocations so far.
-    static std::pair<long long, long> last_tick(const fs::path& log) {
+    static Tick last_tick(const fs::path& log) {
         std::ifstream in(log);
         long long t = 0, cpu = 0;
-        long n = 0;
-        std::pair<long long, long> last{0, 0};
-        while (in >> t >> n >> cpu) last = {t, n};
+        long n = 0, waits = 0;
+        Tick last;
+        while (in >> t >> n >> cpu >> waits) last = {t, n, waits};
         return last;
     }
 };
 
-// Every page at rest builds its frames without allocating, and asks for none beyond the idle
-// wake's (a page that kept asking would present about sixty a second). The Controllers page
-// with a gamepad connected, so that its test card shows.
+// Every page at rest builds its frames without allocating, asks for none beyond the idle
+// wake's (a page that kept asking would present about sixty a second), and sleeps through the
+// idle wait with a gamepad connected as without (reading the gamepad every slice would wake
+// the loop about 120 times in two seconds). The Controllers page with a gamepad connected, so
+// that its test card shows.
 TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
     const fs::path l = setup();
     make_set(l / "rom");
@@ -519,15 +527,30 @@ TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
         const char* script;
         int row;
         bool gamepad;
-    } pages[] = {{"Game", "z", 0, false}, {"Features", "1", 1, false}, {"Controllers", "2", 2, true}};
+    } pages[] = {{"Game", "z", 0, false},
+                 {"Game", "0", 0, true},
+                 {"Features", "1", 1, false},
+                 {"Controllers", "2", 2, true}};
     for (const auto& page : pages) {
-        SCOPED_TRACE(page.name);
+        SCOPED_TRACE(std::string(page.name) + (page.gamepad ? ", gamepad" : ""));
         std::map<std::string, std::string> env;
         if (page.gamepad) env["QUORVEX_PRESS_GAMEPADS"] = "1";
         const Rest rest = at_rest(page.script, 2500, 2000, page.row, env);
         EXPECT_EQ(rest.allocations, 0);
         EXPECT_LE(rest.presented, 8) << "the page kept drawing at rest";
+        EXPECT_LE(rest.waits, 24) << "the loop kept waking at rest";
     }
+}
+
+// A gamepad SDL reads from something no one else can wait on is still read every slice, so
+// its presses arrive: the virtual gamepad without its stand-in input node.
+TEST_F(AllocationsPerFrame, AGamepadWithoutAnInputNodeIsReadInSlices) {
+    const fs::path l = setup();
+    make_set(l / "rom");
+    const Rest rest = at_rest("0", 2500, 2000, 0,
+                              {{"QUORVEX_PRESS_GAMEPADS", "1"}, {"QUORVEX_PRESS_GAMEPAD_NODES", "0"}});
+    EXPECT_EQ(rest.allocations, 0);
+    EXPECT_GE(rest.waits, 60) << "the gamepad was not read between the idle wakes";
 }
 
 TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {

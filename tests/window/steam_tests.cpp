@@ -230,9 +230,9 @@ TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsThe
     // Frames kept coming while the command ran: many, and never a long pause between two.
     std::ifstream log(frames);
     long long t = 0, last = working_seen, longest = 0;
-    long long allocations = 0, cpu = 0;  // the probe's other columns, unused here
+    long long allocations = 0, cpu = 0, waits = 0;  // the probe's other columns, unused here
     int drawn = 0;
-    while (log >> t >> allocations >> cpu) {
+    while (log >> t >> allocations >> cpu >> waits) {
         if (t < working_seen || t > refused_seen) continue;
         longest = std::max(longest, t - last);
         last = t;

@@ -1,13 +1,16 @@
 /* A measuring aid, never shipped: preloaded into the launcher, it writes one line per
  * presented frame to the file named by FRAME_PROBE_LOG: the time (monotonic nanoseconds), how
  * many heap allocations the launcher made on the presenting thread since the previous present,
- * and the CPU time the whole process has used so far (nanoseconds). Scripts count frames per
- * second, allocations per frame and the cost of starting without any code in the launcher.
+ * the CPU time the whole process has used so far (nanoseconds), and how many times the
+ * presenting thread has waited in poll() so far (calls that may block). Scripts count frames
+ * per second, allocations per frame, wake-ups and the cost of starting without any code in
+ * the launcher.
  *
  * At rest the launcher builds frames it does not present when nothing changed. With
  * FRAME_PROBE_TICKS naming a file, the probe also writes there every 50 ms, from a thread of its
- * own, the time, every allocation the presenting thread has made since it started and the CPU
- * time: allocations at rest are counted whether or not a frame is presented.
+ * own, the time, every allocation the presenting thread has made since it started, the CPU
+ * time and its waits: allocations and wake-ups at rest are counted whether or not a frame is
+ * presented.
  *
  * SDL may be linked into the launcher, so its own functions cannot be replaced from outside.
  * What SDL always looks up at run time is the GL library: its renderer presents a frame by
@@ -16,6 +19,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <link.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,13 +31,16 @@ extern void *__libc_malloc(size_t size);
 extern void *__libc_calloc(size_t n, size_t size);
 extern void *__libc_realloc(void *p, size_t size);
 extern void *__libc_memalign(size_t alignment, size_t size);
+extern int __poll(struct pollfd *fds, nfds_t count, int timeout);
 
 /* Per thread, so the game's wait thread or SDL's own threads do not count against a frame. */
 static __thread long allocations __attribute__((tls_model("initial-exec")));
 static __thread int in_probe __attribute__((tls_model("initial-exec")));
 static __thread long allocations_ever __attribute__((tls_model("initial-exec")));
-/* The presenting thread's allocations_ever, read by the ticking thread. */
+static __thread long waits_ever __attribute__((tls_model("initial-exec")));
+/* The presenting thread's counters, read by the ticking thread. */
 static long *presenter_allocations;
+static long *presenter_waits;
 
 static const void *program_start, *program_end;
 static const void *cxx_start, *cxx_end;
@@ -105,6 +112,12 @@ int posix_memalign(void **out, size_t alignment, size_t size) {
     return 0;
 }
 
+/* The event loop sleeps in poll(); a call that may block is one wake-up of its thread. */
+int poll(struct pollfd *fds, nfds_t count, int timeout) {
+    if (timeout != 0) __atomic_store_n(&waits_ever, waits_ever + 1, __ATOMIC_RELAXED);
+    return __poll(fds, count, timeout);
+}
+
 typedef void *(*dlsym_fn)(void *, const char *);
 typedef void *(*get_proc_fn)(const unsigned char *);
 typedef void (*swap_fn)(void *, unsigned long);
@@ -113,14 +126,14 @@ static dlsym_fn real_dlsym;
 static get_proc_fn real_get_proc;
 static swap_fn real_swap;
 
-/* One line of either log: the monotonic time, a count of allocations and the CPU time, both
- * times in nanoseconds. */
-static void write_line(FILE *log, long allocations_counted) {
+/* One line of either log: the monotonic time, a count of allocations, the CPU time (both
+ * times in nanoseconds) and the waits so far. */
+static void write_line(FILE *log, long allocations_counted, long waits) {
     struct timespec now, cpu;
     clock_gettime(CLOCK_MONOTONIC, &now);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    fprintf(log, "%lld %ld %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
-            allocations_counted, (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
+    fprintf(log, "%lld %ld %lld %ld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
+            allocations_counted, (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec, waits);
     fflush(log);
 }
 
@@ -133,7 +146,7 @@ static void log_frame(long made) {
         if (path) log = fopen(path, "w");
         opened = 1;
     }
-    if (log) write_line(log, made);
+    if (log) write_line(log, made, waits_ever);
     in_probe = 0;
 }
 
@@ -143,7 +156,8 @@ static void *tick(void *path) {
     if (!log) return NULL;
     const struct timespec pause = {0, 50000000};
     for (;;) {
-        write_line(log, __atomic_load_n(presenter_allocations, __ATOMIC_RELAXED));
+        write_line(log, __atomic_load_n(presenter_allocations, __ATOMIC_RELAXED),
+                   __atomic_load_n(presenter_waits, __ATOMIC_RELAXED));
         nanosleep(&pause, NULL);
     }
     return NULL;
@@ -153,6 +167,7 @@ static void start_ticks(void) {
     const char *path = getenv("FRAME_PROBE_TICKS");
     if (!path) return;
     presenter_allocations = &allocations_ever;
+    presenter_waits = &waits_ever;
     in_probe = 1;
     pthread_t thread;
     if (pthread_create(&thread, NULL, tick, (void *)path) == 0) pthread_detach(thread);
