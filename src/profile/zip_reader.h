@@ -19,9 +19,11 @@
 namespace zephr {
 
 // A growable byte array for member data and board images. Unlike std::vector<uint8_t> it
-// leaves new bytes uninitialised when it grows (inflate and fread overwrite them at once), and it
-// grows with realloc, which moves large blocks by remapping pages instead of copying them.
-// resize() and reserve() throw std::bad_alloc when the memory is not there.
+// leaves new bytes uninitialised when it grows (inflate and fread overwrite them at once), and
+// large blocks are mappings of their own: they grow by remapping pages instead of copying them,
+// and they are asked to come in huge pages, since a set's images are written through once and
+// a fault for every 4 KiB page was a large part of reading a set. resize() and reserve() throw
+// std::bad_alloc when the memory is not there.
 class Bytes {
 public:
     Bytes() = default;
@@ -33,38 +35,21 @@ public:
         swap(other);
         return *this;
     }
-    ~Bytes() { std::free(data_); }
+    ~Bytes() { release(data_, capacity_); }
 
     void swap(Bytes& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
     }
-    void reserve(size_t capacity) {
-        if (capacity <= capacity_) return;
-        void* grown = std::realloc(data_, capacity);
-        if (!grown) throw std::bad_alloc();
-        data_ = static_cast<uint8_t*>(grown);
-        capacity_ = capacity;
-    }
+    void reserve(size_t capacity);
     // New bytes are left as they are.
     void resize(size_t size) {
         if (size > capacity_) reserve(size > 2 * capacity_ ? size : 2 * capacity_);
         size_ = size;
     }
-    void assign(size_t size, uint8_t value) {
-        if (value == 0 && size > capacity_) {
-            // Fresh zeroed memory: large blocks come as untouched zero pages, never written.
-            void* zeroed = std::calloc(size, 1);
-            if (!zeroed) throw std::bad_alloc();
-            std::free(data_);
-            data_ = static_cast<uint8_t*>(zeroed);
-            size_ = capacity_ = size;
-            return;
-        }
-        resize(size);
-        if (size) std::memset(data_, value, size);
-    }
+    // Zeros: a large block that is mapped afresh comes as untouched zero pages, never written.
+    void assign(size_t size, uint8_t value);
     template <class It>
     void assign(It first, It last) {
         resize(static_cast<size_t>(std::distance(first, last)));
@@ -84,10 +69,16 @@ public:
     const uint8_t* begin() const { return data_; }
     const uint8_t* end() const { return data_ + size_; }
 
+    // From this capacity on a block is a mapping of its own, in whole huge pages.
+    static constexpr size_t kLargeBlock = size_t{1} << 20;
+    static constexpr size_t kHugePage = size_t{2} << 20;
+
 private:
+    static void release(uint8_t* data, size_t capacity);
+
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    size_t capacity_ = 0;
+    size_t capacity_ = 0;  // at least kLargeBlock when data_ is a mapping
 };
 
 // One member as the central directory describes it.
