@@ -49,7 +49,9 @@ uint8_t* map_block(size_t size) {
     return reinterpret_cast<uint8_t*>(aligned);
 }
 
-size_t whole_huge_pages(size_t size) {
+// The capacity of a mapped block holding `size` bytes: whole huge pages.
+size_t mapped_capacity(size_t size) {
+    if (size > SIZE_MAX - 2 * Bytes::kHugePage) throw std::bad_alloc();
     return (size + Bytes::kHugePage - 1) & ~(Bytes::kHugePage - 1);
 }
 
@@ -69,8 +71,7 @@ void Bytes::reserve(size_t capacity) {
         capacity_ = capacity;
         return;
     }
-    if (capacity > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
-    capacity = whole_huge_pages(capacity);
+    capacity = mapped_capacity(capacity);
     uint8_t* grown = nullptr;
     if (is_mapped(capacity_)) {
         // The pages move with the mapping; none is copied or touched.
@@ -90,8 +91,8 @@ void Bytes::reserve(size_t capacity) {
 
 void Bytes::assign(size_t size, uint8_t value) {
     if (value == 0 && is_mapped(size) && size > capacity_) {
-        const size_t capacity = whole_huge_pages(size);
-        uint8_t* zeroed = size > SIZE_MAX - 2 * kHugePage ? nullptr : map_block(capacity);
+        const size_t capacity = mapped_capacity(size);
+        uint8_t* zeroed = map_block(capacity);
         if (!zeroed) throw std::bad_alloc();
         release(data_, capacity_);
         data_ = zeroed;
@@ -102,7 +103,6 @@ void Bytes::assign(size_t size, uint8_t value) {
     resize(size);
     if (size) std::memset(data_, value, size);
 }
-
 
 const char* const kNoMemoryMessage = "there is not enough memory to load the set";
 

@@ -74,8 +74,6 @@ void GamepadWake::watch(uint32_t id, int fd) {
     }
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (Watched& w : watched)
-            if (w.id == id) w.forgotten = true;  // the newest node stands
         watched.push_back({id, fd, fd >= 0, false});
     }
     poke();

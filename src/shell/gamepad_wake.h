@@ -31,7 +31,7 @@ public:
     GamepadWake& operator=(const GamepadWake&) = delete;
 
     // Watches gamepad `id` through `fd`, which it then owns and closes; -1 records a gamepad
-    // that cannot be watched.
+    // that cannot be watched. Once per gamepad: knows() tells whether it already is.
     void watch(uint32_t id, int fd);
     void forget(uint32_t id);
     bool knows(uint32_t id) const;

@@ -179,7 +179,8 @@ int run_window(const zephr::CommandLine& cl) {
             return true;
         };
         SDL_Event event;
-        // SDL's own joystick updates are off (see main): input and arrivals come from here.
+        // SDL's own joystick updates are off (see the start of run_window): input and arrivals
+        // come from here.
         SDL_UpdateJoysticks();
         // A wake-up with no event and nothing moving: its frame is shown only if it differs.
         bool idle_wake = false;

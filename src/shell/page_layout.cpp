@@ -52,5 +52,4 @@ const char* ellipsize_front(const char* text, int face, float size, float max_wi
     return out.c_str();
 }
 
-
 }  // namespace zephr
