@@ -46,8 +46,8 @@ PACKAGES=(
   libxxf86vm-dev liburing-dev fcitx-libs-dev
   # window tests: a real X server with software OpenGL, a private session bus, a stand-in
   # settings portal, and a small font with Japanese, Chinese and Korean glyphs (1.6 MB to
-  # fetch) for names that Inter cannot draw
-  fonts-wqy-microhei
+  # fetch) for names that Inter cannot draw, and fontconfig's fc-list, by which a test sees it
+  fonts-wqy-microhei fontconfig
   xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
 )

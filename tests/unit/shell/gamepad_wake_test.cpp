@@ -9,8 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+
+#include "unit/test_files.h"
 
 namespace {
 
@@ -40,17 +41,17 @@ TEST(InputNodePath, OnlyKernelEventAndJoystickDevicesAreWaitedOn) {
 }
 
 TEST(InputNodePath, OnlyACharacterDeviceIsOpened) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gamepad-wake-test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "plain") << "x";
-    mkfifo((dir / "fifo").c_str(), 0600);
-    EXPECT_EQ(zephr::open_input_node((dir / "plain").c_str()), -1);
-    EXPECT_EQ(zephr::open_input_node((dir / "fifo").c_str()), -1) << "a pipe that no one writes";
-    EXPECT_EQ(zephr::open_input_node((dir / "missing").c_str()), -1);
+    const TempFolder dir;
+    const std::filesystem::path plain = dir.path / "plain", fifo = dir.path / "fifo";
+    write_bytes(plain, "x");
+    ASSERT_TRUE(std::filesystem::is_regular_file(plain));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(zephr::open_input_node(plain.c_str()), -1);
+    EXPECT_EQ(zephr::open_input_node(fifo.c_str()), -1) << "a pipe that no one writes";
+    EXPECT_EQ(zephr::open_input_node((dir.path / "missing").c_str()), -1);
     const int fd = zephr::open_input_node("/dev/null");
     EXPECT_GE(fd, 0);
     if (fd >= 0) close(fd);
-    std::filesystem::remove_all(dir);
 }
 
 // A pipe stands in for a gamepad's input node: the watcher reads and waits on it alike.
