@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "profile/game_profile.h"
+#include "settings/ini.h"
 
 namespace zephr {
 namespace {
@@ -110,6 +111,7 @@ const char* pad_text_display_name(const char* stored) {
 }
 
 void for_each_binding_line(std::string_view text, const BindingLineFn& entry) {
+    text = without_byte_order_mark(text);  // read as the settings file itself is
     std::string_view section;
     while (!text.empty()) {
         const size_t end = text.find('\n');

@@ -171,10 +171,9 @@ void Ini::load() {
 
 void Ini::load_text(std::string_view text) {
     lines.clear();
-    // Editors on some systems start a UTF-8 file with a byte-order mark; left in the first
-    // line it would hide the first section header.
-    byte_order_mark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    if (byte_order_mark) text.remove_prefix(kByteOrderMark.size());
+    const std::string_view unmarked = without_byte_order_mark(text);
+    byte_order_mark = unmarked.size() != text.size();
+    text = unmarked;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -287,6 +286,11 @@ void Ini::set(std::string_view section, std::string_view key, std::string_view v
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(std::move(new_line));
     }
+}
+
+std::string_view without_byte_order_mark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
 }
 
 bool value_survives_save(std::string_view section, std::string_view key, std::string_view value) {

@@ -50,6 +50,10 @@ public:
     bool byte_order_mark = false;  // the file began with one; save() writes it back
 };
 
+// `text` without a leading UTF-8 byte-order mark, which some editors put at the start of a
+// file; left in the first line it would hide the first section header.
+std::string_view without_byte_order_mark(std::string_view text);
+
 // Whether `value`, stored under `key` in `section`, reads back exactly after a save and a
 // load: it does not when it begins or ends with what lines are trimmed of, or holds a line
 // break.

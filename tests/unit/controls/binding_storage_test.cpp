@@ -47,6 +47,7 @@ TEST(BindingStorage, EachTextReadsAsTheStorageRulesSay) {
         {"[keyboard1]\nlp=Q\n[gamepad1]\n[keyboard1]\nlp=E\n", 0, kLp, {8, {2, -1}}},  // so do blocks
         {"lp=Q\n[keyboard3]\nlp=Q\n[Keyboard1]\nlp=Q\n", 0, kLp, {4, {2, -1}}},
         {"[keyboard1\nlp=Q\n", 0, kLp, {20, {2, -1}}},  // a header without "]" runs to the line's end
+        {"\xEF\xBB\xBF[keyboard1]\nlp=Q\n", 0, kLp, {20, {2, -1}}},  // a byte-order mark first
     };
     for (const Case& c : cases) {
         const BindingTable t = zephr::bindings_from_text(c.text, profile());
