@@ -74,7 +74,6 @@ void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
 void draw_feature_row(App& app, float w, int32_t i, int32_t value) {
     const FeatureInfo& f = app.features[i];
     // Two lines may share an id; the list position keeps their widgets apart.
-    ImGui::PushID(f.id.data(), f.id.data() + f.id.size());
     ImGui::PushID(i);
     if (f.choices.empty()) {
         Row row = row_begin(w, f.title.c_str(), f.description.c_str(), px(42), px(24));
@@ -92,7 +91,6 @@ void draw_feature_row(App& app, float w, int32_t i, int32_t value) {
         }
         row_end(row);
     }
-    ImGui::PopID();
     ImGui::PopID();
 }
 

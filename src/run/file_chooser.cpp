@@ -3,7 +3,6 @@
 
 #include <SDL3/SDL_filesystem.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,14 +89,14 @@ void draw_file_chooser(App& app) {
     if (has_parent) {
         if (list_row("..", false, row_width)) pressed = kUp;
         if (list_changed) focus_last_item();
-        if (ImGui::GetItemID() == GImGui->NavId) app.chooser_focused_row = kUp;
+        if (ImGui::IsItemFocused()) app.chooser_focused_row = kUp;
     }
     // Only the rows in view are fitted and drawn, so a long folder costs what a short one
     // does; the focused row is always drawn, or navigation from it would have nothing to
     // start from once it scrolled out.
     const int count = static_cast<int>(app.chooser_entries.size());
     ImGuiListClipper clipper;
-    clipper.Begin(count, px(34));
+    clipper.Begin(count, px(kListRowHeight));
     if (app.chooser_focused_row >= 0 && app.chooser_focused_row < count)
         clipper.IncludeItemByIndex(app.chooser_focused_row);
     char label[1024];
@@ -109,7 +108,7 @@ void draw_file_chooser(App& app) {
             ImGui::PushID(i);
             if (list_row(fitted, false, row_width)) pressed = i;
             if (list_changed && !has_parent && i == 0) focus_last_item();
-            if (ImGui::GetItemID() == GImGui->NavId) app.chooser_focused_row = i;
+            if (ImGui::IsItemFocused()) app.chooser_focused_row = i;
             ImGui::PopID();
         }
     }

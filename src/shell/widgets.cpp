@@ -170,7 +170,7 @@ bool list_row(const char* label, bool selected, float width_px) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(label);
-    const ImRect bb = rect_at_cursor(width_px, px(34));
+    const ImRect bb = rect_at_cursor(width_px, px(kListRowHeight));
     const ItemState s = item_behaviour(bb, id, true, true);
     if (!s.visible) return false;
 

@@ -23,6 +23,8 @@ bool toggle_switch(const char* id, bool on);
 // True when the text changed or was cleared.
 bool search_field(const char* id, char* buffer, size_t capacity, const char* hint, float width_px);
 bool nav_button(const char* label, bool selected, bool focusable, float width);
+// A list_row's height in logical pixels, for lists that clip rows out of view.
+constexpr float kListRowHeight = 34;
 bool list_row(const char* label, bool selected, float width_px);
 // Also hands back its rectangle in pixels. With an `id`, the identity comes from it and the
 // whole label is drawn, so a label that changes (a new key) keeps the focus on the button.
