@@ -31,3 +31,13 @@ fuzz_run() {
   fi
   echo "$name: nothing found" >&2
 }
+
+# Sets and exports FUZZ_TMP, where targets write their files for each run: tmpfs when there is
+# one (microseconds a run instead of milliseconds), else WORK/tmp.
+#   fuzz_tmp WORK
+fuzz_tmp() {
+  mkdir -p "$1/tmp"
+  FUZZ_TMP=$1/tmp
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMP=/dev/shm; fi
+  export FUZZ_TMP
+}

@@ -14,12 +14,10 @@ fuzz_build fuzz_ini "$WORK" fuzz_ini
 
 CORPUS=$WORK/ini-corpus SEEDS=$WORK/ini-seeds CRASHES=$WORK/ini-crashes
 mkdir -p "$CORPUS" "$SEEDS" "$CRASHES" "$WORK/tmp"
-# Each run writes and saves its file: on tmpfs that costs microseconds instead of milliseconds.
-FUZZ_TMP=$WORK/tmp; [ -d /dev/shm ] && [ -w /dev/shm ] && FUZZ_TMP=/dev/shm
+fuzz_tmp "$WORK"  # each run writes and saves its file
 cp "$ROOT"/tests/unit/settings/fixtures/*.ini "$SEEDS/"
 printf '\xEF\xBB\xBF[features]\r\npreset=pure\r\n' > "$SEEDS/byte-order-mark.ini"
 
-export FUZZ_TMP
 status=0
 fuzz_run fuzz_ini "$WORK" "$CORPUS" "$SEEDS" "$CRASHES" "$RUNS" -max_len=4096 || status=$?
 rm -f "$FUZZ_TMP"/fuzz-ini-*.ini "$FUZZ_TMP"/.fuzz-ini-*.tmp-*

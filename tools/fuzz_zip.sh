@@ -13,14 +13,12 @@ WORK=${FUZZ_WORK:-$ROOT/build-fuzz}
 fuzz_build fuzz_zip "$WORK" fuzz_zip make_rom_set
 
 mkdir -p "$WORK/corpus" "$WORK/seeds" "$WORK/crashes" "$WORK/tmp"
-# Each run writes its input to a file: on tmpfs that costs microseconds instead of milliseconds.
-FUZZ_TMP=$WORK/tmp; [ -d /dev/shm ] && [ -w /dev/shm ] && FUZZ_TMP=/dev/shm
+fuzz_tmp "$WORK"  # each run writes its input to a file
 "$WORK/build/bin/make_rom_set" "$WORK/seeds" fuzz-seeds
 # The head and tail of the real set too: the directory and a member's local header.
 "$WORK/build/bin/make_rom_set" "$WORK/tmp/ref"
 head -c 4096 "$WORK/tmp/ref/quorvex.zip" > "$WORK/seeds/ref-head.zip"
 tail -c 4096 "$WORK/tmp/ref/quorvex.zip" > "$WORK/seeds/ref-tail.zip"
 
-export FUZZ_TMP
 fuzz_run fuzz_zip "$WORK" "$WORK/corpus" "$WORK/seeds" "$WORK/crashes" "$RUNS" \
   -max_len=16384 -malloc_limit_mb=512
