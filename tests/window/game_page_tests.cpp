@@ -471,10 +471,6 @@ protected:
         long presented = 0;     // frames
         long waits = 0;         // times the interface thread went to sleep
     };
-    struct Tick {
-        long long time = 0;
-        long allocations = 0, waits = 0;
-    };
     // The launcher over idle_ms at rest, settle_ms after the window first shows page `row`
     // (the sidebar's indicator on that row). Allocations count whether or not the frames built
     // meanwhile were presented (the probe counts them every 50 ms from a thread of its own).
@@ -490,27 +486,21 @@ protected:
         running.capture_when(
             [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; }, 15000);
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
-        const Tick before = last_tick(ticks);
+        const harness::ProbeLine before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
-        const Tick after = last_tick(ticks);
+        const harness::ProbeLine after = last_tick(ticks);
         Rest rest;
         // The wake-ups of the idle wait (four a second) fall inside the window measured.
         if (after.time - before.time < static_cast<long long>(idle_ms) * 800000) return rest;
         rest.allocations = after.allocations - before.allocations;
         rest.waits = after.waits - before.waits;
-        std::ifstream in(frames);  // a line per present: time, allocations, CPU time, waits
-        long long t = 0, cpu = 0;
-        long n = 0, waits = 0;
-        while (in >> t >> n >> cpu >> waits) rest.presented += t > before.time && t <= after.time;
+        for (const harness::ProbeLine& present : harness::read_probe_log(frames))  // one a present
+            rest.presented += present.time > before.time && present.time <= after.time;
         return rest;
     }
-    static Tick last_tick(const fs::path& log) {
-        std::ifstream in(log);
-        long long t = 0, cpu = 0;
-        long n = 0, waits = 0;
-        Tick last;
-        while (in >> t >> n >> cpu >> waits) last = {t, n, waits};
-        return last;
+    static harness::ProbeLine last_tick(const fs::path& log) {
+        const std::vector<harness::ProbeLine> lines = harness::read_probe_log(log);
+        return lines.empty() ? harness::ProbeLine{} : lines.back();
     }
 };
 

@@ -51,6 +51,14 @@ Image load_png(const fs::path& path) {
 fs::path bin_dir() { return QUORVEX_BIN_DIR; }
 fs::path launcher_in_build() { return bin_dir() / "quorvex-launcher"; }
 
+std::vector<ProbeLine> read_probe_log(const fs::path& path) {
+    std::vector<ProbeLine> lines;
+    std::ifstream in(path);
+    ProbeLine line;
+    while (in >> line.time >> line.allocations >> line.cpu_ns >> line.waits) lines.push_back(line);
+    return lines;
+}
+
 namespace {
 
 // Starts the launch with standard output and error going to out_fd; 0 when it cannot start.

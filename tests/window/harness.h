@@ -73,6 +73,18 @@ private:
 fs::path launcher_in_build();
 fs::path bin_dir();
 
+// A line of the frame probe's logs (tools/frame_probe): the monotonic time and the CPU time in
+// nanoseconds, the allocations counted and the waits so far.
+struct ProbeLine {
+    long long time = 0;
+    long allocations = 0;
+    long long cpu_ns = 0;
+    long waits = 0;
+};
+
+// The log's lines up to the first that does not read whole; none when it is missing.
+std::vector<ProbeLine> read_probe_log(const fs::path& path);
+
 // Every test gets a fresh folder with a data folder ("home", passed as QUORVEX_HOME).
 class LauncherTest : public ::testing::Test {
 protected:

@@ -228,11 +228,10 @@ TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsThe
     EXPECT_GT(read_steam_card(refused).button_ink, 30);
 
     // Frames kept coming while the command ran: many, and never a long pause between two.
-    std::ifstream log(frames);
-    long long t = 0, last = working_seen, longest = 0;
-    long long allocations = 0, cpu = 0, waits = 0;  // the probe's other columns, unused here
+    long long last = working_seen, longest = 0;
     int drawn = 0;
-    while (log >> t >> allocations >> cpu >> waits) {
+    for (const harness::ProbeLine& line : harness::read_probe_log(frames)) {
+        const long long t = line.time;
         if (t < working_seen || t > refused_seen) continue;
         longest = std::max(longest, t - last);
         last = t;
