@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +20,7 @@
 #include "desktop/desktop_entries.h"
 #include "desktop/steam.h"
 #include "desktop/steam_run.h"
+#include "unit/deadline.h"
 #include "unit/desktop/exec_reader.h"
 #include "unit/test_files.h"
 
@@ -66,24 +65,6 @@ std::string validation_errors(const fs::path& file) {
     const int status = pclose(out);
     if (status != 0 && text.empty()) text = "desktop-file-validate failed";
     return status == 0 ? "" : text;
-}
-
-// Runs `work` in a child process; its exit status, or nullopt when it was still running
-// after `ms` (the child is then killed). Keeps a hang from holding the test program.
-std::optional<int> in_child_within(const std::function<int()>& work, int ms) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(work());
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool wait_for_file(const fs::path& file, int ms) {
@@ -249,12 +230,12 @@ TEST_F(DesktopTest, WhenTheGameEntryCannotBeWrittenTheLauncherEntryIsNotAttempte
     // A FIFO there fails at once rather than waiting for a reader.
     fs::remove(game_entry());
     ASSERT_EQ(mkfifo(game_entry().c_str(), 0644), 0);
-    std::optional<int> ok = in_child_within([] {
+    const ChildOutcome ok = run_with_deadline([] {
         std::string message;
-        return zephr::install_desktop_entries(message).ok ? 0 : 1;
+        return std::string(zephr::install_desktop_entries(message).ok ? "written" : "refused");
     }, 5000);
-    ASSERT_TRUE(ok.has_value()) << "waited on a FIFO";
-    EXPECT_EQ(*ok, 1);
+    ASSERT_TRUE(ok.finished) << "waited on a FIFO";
+    EXPECT_EQ(ok.output, "refused");
     EXPECT_FALSE(fs::exists(launcher_entry()));
 }
 
@@ -370,9 +351,10 @@ TEST_F(DesktopTest, TheMarkerIsCreatedEmptyWithoutFollowingALinkOrTakingAnotherU
     // A FIFO is not waited on.
     fs::remove(marker);
     ASSERT_EQ(mkfifo(marker.c_str(), 0644), 0);
-    std::optional<int> made = in_child_within([&] { return zephr::create_steam_marker(marker) ? 0 : 1; }, 5000);
-    ASSERT_TRUE(made.has_value()) << "waited on a FIFO";
-    EXPECT_EQ(*made, 1);
+    const ChildOutcome made = run_with_deadline(
+        [&] { return std::string(zephr::create_steam_marker(marker) ? "made" : "refused"); }, 5000);
+    ASSERT_TRUE(made.finished) << "waited on a FIFO";
+    EXPECT_EQ(made.output, "refused");
 }
 
 // ------------------------------------------------------------------------ Steam's two roads
