@@ -172,9 +172,8 @@ TEST_F(SteamCardWindow, AddToSteamEndsWithTheSuccessSentenceAndBothEntries) {
     EXPECT_GT(after.button_ink, 30);                     // on again
 
     const std::string exe = launcher.string();
-    std::ifstream game(applications() / "quorvex.desktop"), own(applications() / "quorvex-launcher.desktop");
-    std::string game_text((std::istreambuf_iterator<char>(game)), {});
-    std::string own_text((std::istreambuf_iterator<char>(own)), {});
+    const std::string game_text = read_file(applications() / "quorvex.desktop");
+    const std::string own_text = read_file(applications() / "quorvex-launcher.desktop");
     EXPECT_NE(game_text.find("\nExec=\"" + exe + "\" --play\n"), std::string::npos) << game_text;
     EXPECT_NE(own_text.find("\nExec=\"" + exe + "\"\n"), std::string::npos) << own_text;
     for (const char* name : {"quorvex.desktop", "quorvex-launcher.desktop"}) {

@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "features/feature_list.h"
 #include "features/presets.h"
 #include "settings/ini.h"
+#include "unit/test_files.h"
 
 using zephr::FeatureInfo;
 using zephr::parse_feature_list;
@@ -119,9 +118,7 @@ TEST(ParseFeatureList, FuzzInputsStayCalm) {
         if (file.path().filename().string().starts_with(".")) continue;
         ++inputs;
         SCOPED_TRACE(file.path().string());
-        std::ifstream in(file.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::vector<FeatureInfo> features = parse_feature_list(text);
+        const std::vector<FeatureInfo> features = parse_feature_list(read_bytes(file.path()));
         zephr::Ini settings("unused.ini");
         settings.load_text("[features]\npreset=enhanced\n");
         for (size_t i = 0; i < features.size(); ++i) {
