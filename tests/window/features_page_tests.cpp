@@ -47,21 +47,6 @@ std::vector<std::pair<int, int>> runs_down(const Image& img, int min_rows,
     return runs;
 }
 
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 8; shift < 32; shift += 8) {
-        const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
-        if (std::abs(ca - cb) > tolerance) return false;
-    }
-    return true;
-}
-
-int count_near(const Image& img, uint32_t colour, int x0, int y0, int x1, int y1, int tolerance) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += near(img.pixel(x, y), colour, tolerance);
-    return n;
-}
-
 // The switches down the page, top to bottom: 1 on, 0 off. A row of pixels belongs to an on
 // switch when its track shows the primary colour, to an off one when it shows control strong
 // (a little lighter while the switch has the focus).
@@ -72,8 +57,8 @@ std::vector<int> switches(const Image& img) {
         int now = -1;
         if (y < img.height) {
             if (img.count(kOnTrack, 876, y, 918, y + 1) >= 6) now = 1;
-            else if (count_near(img, kOffTrack, 876, y, 918, y + 1, 4) +
-                         count_near(img, kOffTrackFocused, 876, y, 918, y + 1, 4) >= 6)
+            else if (img.count_near(kOffTrack, 876, y, 918, y + 1, 4) +
+                         img.count_near(kOffTrackFocused, 876, y, 918, y + 1, 4) >= 6)
                 now = 0;
         }
         if (now == state) {

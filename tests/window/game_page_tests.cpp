@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::Image;
+using harness::near;
 using harness::LauncherTest;
 
 // Light theme colours at a 980 x 660 window of scale 1.
@@ -27,21 +28,6 @@ constexpr uint32_t kError = 0xd70015ff;
 constexpr uint32_t kCard = 0xf5f5f7ff;
 constexpr uint32_t kSidebar = 0xf5f5f7ff;
 constexpr uint32_t kIndicator = 0xe3e3e8ff;  // the sidebar's mark of the page shown
-
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 8; shift < 32; shift += 8) {
-        const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
-        if (std::abs(ca - cb) > tolerance) return false;
-    }
-    return true;
-}
-
-int count_near(const Image& img, uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 12) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += near(img.pixel(x, y), colour, tolerance);
-    return n;
-}
 
 // Play's fill while enabled: the primary colour, or towards its hovered colour while focused.
 bool dark(uint32_t p) {
@@ -83,13 +69,13 @@ GamePage read_page(const Image& img) {
 
 // The status mark sits left of the ROM-set card, 24 below its top.
 int mark_pixels(const Image& img, const GamePage& page, uint32_t colour) {
-    return count_near(img, colour, 238, page.rom_card_top + 12, 262, page.rom_card_top + 36, 40);
+    return img.count_near(colour, 238, page.rom_card_top + 12, 262, page.rom_card_top + 36, 40);
 }
 
 // The message line under Play, in the error colour.
 int message_pixels(const Image& img, const GamePage& page) {
     if (page.play_bottom < 0) return -1;
-    return count_near(img, kError, 264, page.play_bottom, 900, std::min(img.height, page.play_bottom + 40), 40);
+    return img.count_near(kError, 264, page.play_bottom, 900, std::min(img.height, page.play_bottom + 40), 40);
 }
 
 class GamePageWindow : public LauncherTest {
@@ -286,7 +272,7 @@ TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
     auto ring_pixels = [](const Image& img) {
         const GamePage page = read_page(img);
         if (page.play_bottom < 0) return 0;
-        return count_near(img, kAccent, 256, page.play_top - 8, 472, page.play_bottom + 8, 40);
+        return img.count_near(kAccent, 256, page.play_top - 8, 472, page.play_bottom + 8, 40);
     };
     const std::string pause(40, 'z');
     {

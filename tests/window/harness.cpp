@@ -34,6 +34,21 @@ int Image::count(uint32_t colour, int x0, int y0, int x1, int y1) const {
     return n;
 }
 
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 8; shift < 32; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
+        if (std::abs(ca - cb) > tolerance) return false;
+    }
+    return true;
+}
+
+int Image::count_near(uint32_t colour, int x0, int y0, int x1, int y1, int tolerance) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += near(pixel(x, y), colour, tolerance);
+    return n;
+}
+
 Image load_png(const fs::path& path) {
     Image image;
     png_image png{};

@@ -28,7 +28,13 @@ struct Image {
     uint32_t pixel(int x, int y) const;
     // How many pixels of the rectangle [x0, x1) x [y0, y1) have this exact colour.
     int count(uint32_t rrggbbaa, int x0, int y0, int x1, int y1) const;
+    // How many are within `tolerance` of this colour in each of red, green and blue.
+    int count_near(uint32_t rrggbbaa, int x0, int y0, int x1, int y1, int tolerance) const;
 };
+
+// Whether two 0xRRGGBBAA colours differ by at most `tolerance` in each of red, green and blue
+// (alpha is not compared).
+bool near(uint32_t a, uint32_t b, int tolerance);
 
 Image load_png(const fs::path& path);
 
