@@ -73,8 +73,7 @@ TEST_F(PackagedLauncher, LoadsNothingFromTheBuildOrTheDependencyCache) {
 }
 
 TEST_F(PackagedLauncher, ChecksTheReferenceSet) {
-    const std::string maker = (harness::bin_dir() / "make_rom_set").string();
-    ASSERT_EQ(std::system(("'" + maker + "' '" + (dir / "set").string() + "' >/dev/null").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "set"));
     auto check = run_packaged({"--check", (dir / "set" / "quorvex.zip").string()});
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "Quorvex (USA 950321)\n");

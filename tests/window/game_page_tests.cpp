@@ -88,11 +88,6 @@ protected:
                           fs::copy_options::overwrite_existing);
         return dir / "l";
     }
-    void make_set(const fs::path& folder, const std::string& variant = "") {
-        std::string cmd = (harness::bin_dir() / "make_rom_set").string() + " '" + folder.string() + "'";
-        if (!variant.empty()) cmd += " " + variant;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
     void store_rom(const fs::path& path) {
         std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n\n[game]\nrom=" << path.string() << "\n";
     }
@@ -123,7 +118,7 @@ protected:
 
 TEST_F(GamePageWindow, UsableSetBesideTheLauncherIsFoundCheckedAndPlayable) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     Image img = capture("");
     ASSERT_FALSE(img.empty());
     GamePage page = read_page(img);
@@ -150,9 +145,9 @@ TEST_F(GamePageWindow, NoSetShowsNoMarkAndPlayIsOff) {
 
 TEST_F(GamePageWindow, BrokenSetShowsItsWholeMessageTheCrossAndPlayIsOff) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     const GamePage usable = read_page(capture(""));
-    make_set(dir / "broken", "missing-member");
+    harness::make_rom_set(dir / "broken", "missing-member");
     store_rom(dir / "broken" / "quorvex.zip");
     fs::remove_all(l / "rom");  // nothing to fall back on
     Image img = capture("");
@@ -167,7 +162,7 @@ TEST_F(GamePageWindow, BrokenSetShowsItsWholeMessageTheCrossAndPlayIsOff) {
 
 TEST_F(GamePageWindow, NoGameProgramTurnsPlayOffAndSaysSo) {
     const fs::path l = setup(false);
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     Image img = capture("");
     GamePage page = read_page(img);
     EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
@@ -177,7 +172,7 @@ TEST_F(GamePageWindow, NoGameProgramTurnsPlayOffAndSaysSo) {
 
 TEST_F(GamePageWindow, AnExitCodeIsReported) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     // Right, Right: into the page on "Choose…"; three downs: Play; Return plays.
     Image img = capture("rrddde", {{"QUORVEX_STAND_IN_EXIT", "3"}});
     GamePage page = read_page(img);
@@ -189,7 +184,7 @@ TEST_F(GamePageWindow, AnExitCodeIsReported) {
 
 TEST_F(GamePageWindow, TheNextStartClearsTheExitCode) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     // A game program that ends with 3 the first time and 0 after: Return again once it ended.
     fs::rename(l / "quorvex_app", l / "stand_in");
     std::ofstream(l / "quorvex_app") << "#!/bin/sh\n"
@@ -243,7 +238,7 @@ protected:
 
 TEST_F(ShownGamePage, PlayReadsPlayingWhileTheGameRuns) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     harness::RunningLauncher running(shown("rrddde", {{"QUORVEX_STAND_IN_WAIT_MS", "2500"}}));
     Image during = running.capture_when(
         [&](const Image& img) {
@@ -267,7 +262,7 @@ TEST_F(ShownGamePage, PlayReadsPlayingWhileTheGameRuns) {
 // virtual gamepad is there from the start while nothing is pressed for a few seconds.
 TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     constexpr uint32_t kAccent = 0xe0287dff;
     auto ring_pixels = [](const Image& img) {
         const GamePage page = read_page(img);
@@ -291,7 +286,7 @@ TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
 
 TEST_F(GamePageWindow, SwitchesAreStoredAtOnceAndTheNextStartFollowsThem) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     // Full screen on, Muted on, then Play.
     capture("rrdsdsde");
     EXPECT_EQ(ini_value("video", "fullscreen"), "1");
@@ -310,7 +305,7 @@ TEST_F(GamePageWindow, SwitchesAreStoredAtOnceAndTheNextStartFollowsThem) {
 
 TEST_F(GamePageWindow, DroppingAZipOnAnotherPageShowsTheGamePageWithItsCheck) {
     setup();
-    make_set(dir / "dropped");
+    harness::make_rom_set(dir / "dropped");
     const fs::path zip = dir / "dropped" / "quorvex.zip";
     // Page 2 (Controllers), then the drop.
     Image img = capture("2p", {{"QUORVEX_PRESS_DROP", zip.string()}});
@@ -325,11 +320,11 @@ TEST_F(GamePageWindow, DroppingAZipOnAnotherPageShowsTheGamePageWithItsCheck) {
 // taken as chosen. The page shows it refused, and the stored set stays for the next start.
 TEST_F(GamePageWindow, APathThatCannotBeStoredIsRefusedAndTheStoredSetStays) {
     setup();
-    make_set(dir / "kept");
+    harness::make_rom_set(dir / "kept");
     const fs::path kept = dir / "kept" / "quorvex.zip";
     for (const std::string name : {"quorvex.zip ", "line\nbreak.zip"}) {
         SCOPED_TRACE(name);
-        make_set(dir / "other");
+        harness::make_rom_set(dir / "other");
         const fs::path zip = dir / "other" / name;
         fs::rename(dir / "other" / "quorvex.zip", zip);
         store_rom(kept);
@@ -354,8 +349,8 @@ protected:
     void SetUp() override {
         GamePageWindow::SetUp();
         l = setup();
-        make_set(l / "rom");
-        make_set(l / "pick" / "inner");
+        harness::make_rom_set(l / "rom");
+        harness::make_rom_set(l / "pick" / "inner");
         fs::create_directories(l / ".hidden");
     }
     fs::path l;
@@ -389,7 +384,7 @@ TEST_F(ChooserWindow, EntersAFolderGoesBackAndPicksTheZip) {
 // system's dialog reports an error at once; the launcher's own chooser opens instead of nothing.
 TEST_F(ShownGamePage, ChooseWithTheMouseOpensTheLaunchersChooserWhenTheSystemHasNoDialog) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     harness::RunningLauncher running(shown("z"));
     const Image before = running.capture_when([](const Image& img) { return read_page(img).play_enabled; }, 15000);
     const GamePage page = read_page(before);
@@ -413,7 +408,7 @@ TEST_F(ShownGamePage, ChooseWithTheMouseOpensTheLaunchersChooserWhenTheSystemHas
 
 // "Use this folder" takes the folder the chooser shows as the set: a set kept as loose files.
 TEST_F(ChooserWindow, UseThisFolderTakesALooseSet) {
-    make_set(l / "loose", "loose");
+    harness::make_rom_set(l / "loose", "loose");
     // Rows: "..", "loose/", "pick/", "rom/". Into loose/ (no zip there, so only ".."), down to
     // "Cancel", right to "Use this folder", and press it.
     Image img = capture("RRA" "DA" "DRA");
@@ -497,7 +492,7 @@ protected:
 // that its test card shows.
 TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     const struct {
         const char* name;
         const char* script;
@@ -522,7 +517,7 @@ TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
 // its presses arrive: the virtual gamepad without its stand-in input node.
 TEST_F(AllocationsPerFrame, AGamepadWithoutAnInputNodeIsReadInSlices) {
     const fs::path l = setup();
-    make_set(l / "rom");
+    harness::make_rom_set(l / "rom");
     const Rest rest = at_rest("0", 2500, 2000, 0,
                               {{"QUORVEX_PRESS_GAMEPADS", "1"}, {"QUORVEX_PRESS_GAMEPAD_NODES", "0"}});
     EXPECT_EQ(rest.allocations, 0);

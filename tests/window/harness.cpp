@@ -66,6 +66,12 @@ Image load_png(const fs::path& path) {
 fs::path bin_dir() { return QUORVEX_BIN_DIR; }
 fs::path launcher_in_build() { return bin_dir() / "quorvex-launcher"; }
 
+void make_rom_set(const fs::path& folder, const std::string& variant) {
+    std::string cmd = "'" + (bin_dir() / "make_rom_set").string() + "' '" + folder.string() + "'";
+    if (!variant.empty()) cmd += " '" + variant + "'";
+    ASSERT_EQ(std::system((cmd + " >/dev/null").c_str()), 0) << cmd;
+}
+
 std::vector<ProbeLine> read_probe_log(const fs::path& path) {
     std::vector<ProbeLine> lines;
     std::ifstream in(path);

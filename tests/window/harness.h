@@ -79,6 +79,10 @@ private:
 fs::path launcher_in_build();
 fs::path bin_dir();
 
+// Makes the reference ROM set in `folder` with the build's make_rom_set, or one of its broken
+// variants. A failure fails the test; to stop there, call it in ASSERT_NO_FATAL_FAILURE.
+void make_rom_set(const fs::path& folder, const std::string& variant = "");
+
 // A line of the frame probe's logs (tools/frame_probe): the monotonic time and the CPU time in
 // nanoseconds, the allocations counted and the waits so far.
 struct ProbeLine {

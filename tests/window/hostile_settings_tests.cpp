@@ -40,8 +40,7 @@ protected:
     void SetUp() override {
         LauncherTest::SetUp();
         launcher = launcher_copy(dir / "l");
-        const std::string maker = (harness::bin_dir() / "make_rom_set").string();
-        ASSERT_EQ(std::system(("'" + maker + "' '" + (dir / "set").string() + "' >/dev/null").c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "set"));
         launcher_text = "[launcher]\npreset_chosen=1\n\n[game]\nrom=" + (dir / "set" / "quorvex.zip").string() + "\n";
         settings_text = "[features]\npreset=pure\n";
         std::ofstream(home() / "launcher.ini") << launcher_text;

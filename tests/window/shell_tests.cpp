@@ -101,8 +101,7 @@ protected:
 };
 
 TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
-    const std::string maker = (harness::bin_dir() / "make_rom_set").string();
-    ASSERT_EQ(std::system(("'" + maker + "' '" + (dir / "set").string() + "' >/dev/null").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "set"));
     auto usable = without_display({"--check", (dir / "set" / "quorvex.zip").string()});
     EXPECT_EQ(usable.status, 0);
     EXPECT_EQ(usable.output, "Quorvex (USA 950321)\n");

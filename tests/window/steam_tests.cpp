@@ -105,8 +105,7 @@ protected:
         launcher = dir / "l" / "quorvex-launcher-named-at-length-so-a-refusal-takes-three-lines";
         fs::rename(launcher_copy(dir / "l"), launcher);
         fs::copy_file(harness::bin_dir() / "quorvex_app", dir / "l" / "quorvex_app");
-        const std::string cmd = (harness::bin_dir() / "make_rom_set").string() + " '" + (dir / "l" / "rom").string() + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
         fs::create_directories(bin());
         fs::create_directories(user_home());
     }
