@@ -76,16 +76,12 @@ protected:
     Image run(const std::string& script, int pads, const char* size = "980x1160",
               std::map<std::string, std::string> env = {}) {
         if (pads > 0) env["QUORVEX_PRESS_GAMEPADS"] = std::to_string(pads);
-        const fs::path prefix = dir / ("shot" + std::to_string(++runs));
-        harness::Outcome r = launch({"--size", size, "--press", script, "--screenshot", prefix.string()}, env);
-        EXPECT_EQ(r.status, 0) << r.output;
-        return harness::load_png(prefix.string() + ".png");
+        return screenshot(launch_of({"--size", size}, env), script);
     }
     std::string settings() { return read_file(home() / "settings.ini"); }
     std::string value(const std::string& section, const std::string& key) {
         return value_of(settings(), section, key);
     }
-    int runs = 0;
 };
 
 TEST_F(ControllersWindow, AKeyGoesToTheWaitingBindingAndSwapsWithItsOwnerKeepingTheFile) {
@@ -203,15 +199,11 @@ TEST_F(ControllersWindow, FiveGamepadsShowFourRowsAndTheTestFollowsTheTestedOne)
 // page has rested still shows, and so does the stick pushed next. The window stays open and is
 // read from the X server, as a screenshot run would draw every frame.
 TEST_F(ControllersWindow, TheTestCardFollowsTheGamepadAfterThePageRests) {
-    harness::Launch l;
     // The page; a pause that the window spends at rest (nothing moves, so the script's frames
     // come only at the idle wake); then the east button held (it only sends the focus to the
     // sidebar's Controllers), and the left stick pushed right.
-    l.args = {"--size", "980x700", "--press", "2" "zz" "*B" "*S"};
-    l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"},
-             {"QUORVEX_PRESS_GAMEPADS", "1"}};
-    l.working_dir = dir;
-    harness::RunningLauncher running(l);
+    harness::RunningLauncher running(
+        launch_of({"--size", "980x700", "--press", "2" "zz" "*B" "*S"}, {{"QUORVEX_PRESS_GAMEPADS", "1"}}));
     // The Controllers page's test card, once the sidebar's indicator rests on the page's row.
     auto test_card = [](const Image& img) {
         const std::vector<Span> c = cards(img);

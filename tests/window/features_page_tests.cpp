@@ -162,26 +162,13 @@ protected:
     void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::string settings() const { return read_file(home() / "settings.ini"); }
 
-    harness::Launch launch_of(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
-        harness::Launch l;
-        l.program = launcher;
-        l.args = std::move(args);
-        l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
-        for (auto& [k, v] : env) l.env[k] = v;
-        l.working_dir = dir;
-        return l;
-    }
     // The page after `script` (which starts with "1", the Features page), in a window tall
     // enough for the whole stand-in list.
     Image capture(const std::string& script, const std::map<std::string, std::string>& env = {}) {
-        const fs::path prefix = dir / ("shot" + std::to_string(++captures));
-        harness::Outcome r = harness::run(launch_of({"--size", "980x1400", "--press", script, "--screenshot", prefix.string()}, env));
-        EXPECT_EQ(r.status, 0) << r.output;
-        return harness::load_png(prefix.string() + ".png");
+        return screenshot(launch_of({"--size", "980x1400"}, env, launcher), script);
     }
 
     fs::path launcher;
-    int captures = 0;
 };
 
 TEST_F(FeaturesWindow, FirstStartShowsEnhancedWithTheEnhancedFeaturesOn) {
@@ -374,7 +361,7 @@ TEST_F(FeaturesWindow, AHangingProgramHoldsTheWindowBackOnlyForTheTimeLimit) {
     // Seconds from the start until the window shows; then the Features page as it settles.
     auto window_time = [&](const std::map<std::string, std::string>& env, Image& page) {
         const auto start = std::chrono::steady_clock::now();
-        harness::RunningLauncher running(launch_of({"--press", "1"}, env));
+        harness::RunningLauncher running(launch_of({"--press", "1"}, env, launcher));
         running.capture_when([](const Image&) { return true; }, 30000);
         const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         page = running.capture_when([](const Image& i) {

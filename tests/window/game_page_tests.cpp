@@ -91,17 +91,8 @@ protected:
     void store_rom(const fs::path& path) {
         std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n\n[game]\nrom=" << path.string() << "\n";
     }
-    Image capture(const std::string& script, std::map<std::string, std::string> env = {}) {
-        const fs::path prefix = dir / ("shot" + std::to_string(++captures));
-        harness::Launch l;
-        l.program = launcher;
-        l.args = {"--press", script, "--screenshot", prefix.string()};
-        l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
-        for (auto& [k, v] : env) l.env[k] = v;
-        l.working_dir = dir;
-        harness::Outcome r = harness::run(l);
-        EXPECT_EQ(r.status, 0) << r.output;
-        return harness::load_png(prefix.string() + ".png");
+    Image capture(const std::string& script, const std::map<std::string, std::string>& env = {}) {
+        return screenshot(launch_of({}, env, launcher), script);
     }
     std::string ini_value(const std::string& section, const std::string& key) {
         std::ifstream in(home() / "launcher.ini");
@@ -225,14 +216,8 @@ int play_label_width(const Image& img, const GamePage& page) {
 // back screenshots while the game runs, and a screenshot run never shows its window.
 class ShownGamePage : public GamePageWindow {
 protected:
-    harness::Launch shown(const std::string& script, std::map<std::string, std::string> env = {}) {
-        harness::Launch l;
-        l.program = launcher;
-        l.args = {"--press", script};
-        l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
-        for (auto& [k, v] : env) l.env[k] = v;
-        l.working_dir = dir;
-        return l;
+    harness::Launch shown(const std::string& script, const std::map<std::string, std::string>& env = {}) {
+        return launch_of({"--press", script}, env, launcher);
     }
 };
 

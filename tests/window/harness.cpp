@@ -276,13 +276,27 @@ void LauncherTest::TearDown() {
     else std::fprintf(stderr, "kept the test folder %s\n", dir.c_str());
 }
 
-Outcome LauncherTest::launch(std::vector<std::string> args, std::map<std::string, std::string> env) {
+Launch LauncherTest::launch_of(std::vector<std::string> args,
+                              const std::map<std::string, std::string>& env, fs::path program) const {
     Launch l;
+    l.program = std::move(program);
     l.args = std::move(args);
     l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
-    for (auto& [k, v] : env) l.env[k] = v;
+    for (const auto& [k, v] : env) l.env[k] = v;
     l.working_dir = dir;
-    return run(l);
+    return l;
+}
+
+Outcome LauncherTest::launch(std::vector<std::string> args, std::map<std::string, std::string> env) {
+    return run(launch_of(std::move(args), env));
+}
+
+Image LauncherTest::screenshot(Launch l, const std::string& script) {
+    const fs::path prefix = dir / ("shot" + std::to_string(++screenshots));
+    l.args.insert(l.args.end(), {"--press", script, "--screenshot", prefix.string()});
+    const Outcome r = run(l);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return load_png(prefix.string() + ".png");
 }
 
 Image LauncherTest::press_and_capture(const std::string& script,

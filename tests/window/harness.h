@@ -101,14 +101,22 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs the launcher with QUORVEX_HOME = home() and the x11 video driver.
+    // The launcher (or `program`) with QUORVEX_HOME = home() and the x11 video driver, in the
+    // test's folder; `env` adds to those or replaces them.
+    Launch launch_of(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
+                     fs::path program = {}) const;
+    // Runs launch_of(args, env).
     Outcome launch(std::vector<std::string> args, std::map<std::string, std::string> env = {});
+    // Runs `l` with --press SCRIPT --screenshot added; returns the image, saved as shotN.png
+    // in the test's folder so that each capture of a test is there to see after a failure.
+    Image screenshot(Launch l, const std::string& script);
     // --press SCRIPT --screenshot PREFIX; returns the image PREFIX.png.
     Image press_and_capture(const std::string& script, std::map<std::string, std::string> env = {});
     // A copy of the launcher in its own folder (so files beside it are the test's to choose).
     fs::path launcher_copy(const fs::path& folder);
 
     fs::path dir;   // the test's folder
+    int screenshots = 0;  // taken so far; numbers their files
     fs::path home() const { return dir / "home"; }
     std::string read_file(const fs::path& path) const;
 };

@@ -70,13 +70,11 @@ protected:
         const fs::path program = dir / "l" / "quorvex_app";
         if (with_game_program) fs::copy_file(harness::bin_dir() / "quorvex_app", program, fs::copy_options::overwrite_existing);
         else fs::remove(program);
-        harness::Launch l;
-        l.program = launcher;
-        l.args = std::move(args);
-        l.env = {{"QUORVEX_HOME", home().string()}};
-        if (window) l.env["SDL_VIDEO_DRIVER"] = "x11";
-        else l.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};
-        l.working_dir = dir;
+        harness::Launch l = launch_of(std::move(args), {}, launcher);
+        if (!window) {
+            l.env.erase("SDL_VIDEO_DRIVER");
+            l.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};
+        }
         l.timeout_seconds = 60;
         return harness::run(l);
     }

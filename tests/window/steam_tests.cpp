@@ -122,29 +122,19 @@ protected:
         fs::permissions(bin() / "steam", fs::perms::owner_all);
     }
 
-    harness::Launch launch_with(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
-        harness::Launch l;
-        l.program = launcher;
-        l.args = {"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
-        l.args.insert(l.args.end(), args.begin(), args.end());
-        l.env = {{"QUORVEX_HOME", home().string()},
-                 {"SDL_VIDEO_DRIVER", "x11"},
-                 {"HOME", user_home().string()},
-                 {"PATH", bin().string() + ":/usr/bin:/bin"}};
-        for (auto& [k, v] : env) l.env[k] = v;
-        l.working_dir = dir;
-        return l;
+    harness::Launch launch_with(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
+        args.insert(args.begin(), {"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+        std::map<std::string, std::string> own = {{"HOME", user_home().string()},
+                                                  {"PATH", bin().string() + ":/usr/bin:/bin"}};
+        for (const auto& [k, v] : env) own[k] = v;
+        return launch_of(std::move(args), own, launcher);
     }
 
-    Image capture(const std::string& script, std::map<std::string, std::string> env = {}) {
-        const fs::path prefix = dir / ("shot" + std::to_string(++captures));
-        harness::Outcome r = harness::run(launch_with({"--press", script, "--screenshot", prefix.string()}, env));
-        EXPECT_EQ(r.status, 0) << r.output;
-        return harness::load_png(prefix.string() + ".png");
+    Image capture(const std::string& script, const std::map<std::string, std::string>& env = {}) {
+        return screenshot(launch_with({}, env), script);
     }
 
     fs::path launcher;
-    int captures = 0;
 };
 
 // Into the page on "Choose…", down past Full screen, Muted and Play to "Add to Steam", press.
