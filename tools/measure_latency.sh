@@ -39,4 +39,4 @@ awk 'NR == FNR { if ($1 == "pressed") press[++n] = $2; next }
        }
      }' "$WORK/presses" "$WORK/frames" | tee "$WORK/latencies"
 awk '{ print $6 }' "$WORK/latencies" | sort -n |
-  awk '{ v[NR] = $1 } END { printf "over %d presses at rest: median %.1f ms, worst %.1f ms\n", NR, (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[NR] }'
+  awk -v median="$(median "$WORK/latencies" 6)" '{ v[NR] = $1 } END { printf "over %d presses at rest: median %.1f ms, worst %.1f ms\n", NR, median, v[NR] }'

@@ -51,7 +51,6 @@ for i in $(seq "$RUNS"); do
 done
 grep -q '^rom=' "$WORK/home/launcher.ini" 2>/dev/null || echo "warning: the launcher did not find the reference set" >&2
 
-median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "first frame over $RUNS starts each, window $SIZE; medians, then every run's wall time"
 for who in launcher bare; do
   printf '%-8s  wall %7.1f ms  CPU %7.1f ms  peak %6.1f MB   [%s]\n' "$who" \
