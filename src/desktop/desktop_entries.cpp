@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "desktop/desktop_entry.h"
+#include "settings/regular_file.h"
 
 namespace zephr {
 namespace fs = std::filesystem;
@@ -27,13 +27,7 @@ bool write_desktop_entry(const fs::path& file, std::string_view name, std::strin
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const std::string text = desktop_entry_text(name, comment, exec, icon);
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
+    ok = ok && write_all(fd, desktop_entry_text(name, comment, exec, icon));
     if (::close(fd) != 0) ok = false;
     return ok;
 }

@@ -1,6 +1,5 @@
 #include "profile/zip_reader.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "settings/regular_file.h"
 
 namespace zephr {
 
@@ -125,19 +126,10 @@ uint32_t le32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Opens `path` for reading only when it is a regular file: a FIFO, a device or a folder is
-// never opened for reading, so nothing waits for a writer or reads without end. The type is
-// looked at before opening (no device is opened at all) and again on the opened file (nothing
-// can be swapped in between); O_NONBLOCK keeps the open itself from waiting meanwhile.
+// Opens `path` for reading only when it is a regular file (see open_regular_file).
 FILE* open_regular(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_regular_file(path.c_str());
     if (fd < 0) return nullptr;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return f;

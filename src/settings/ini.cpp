@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "settings/regular_file.h"
+
 namespace zephr {
 namespace {
 
@@ -42,15 +44,11 @@ bool parse_key_line(std::string_view line, std::string_view& key, std::string_vi
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The whole of a regular file of at most `limit` bytes into `out`; false for anything else.
-// The type is looked at before opening (a device is never opened) and on the opened file;
-// O_NONBLOCK keeps the open from waiting for a FIFO's writer meanwhile.
 bool read_regular_file(const std::filesystem::path& path, size_t limit, std::string& out) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open_regular_file(path.c_str(), &st);
     if (fd < 0) return false;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<uint64_t>(st.st_size) <= limit;
+    bool ok = static_cast<uint64_t>(st.st_size) <= limit;
     out.clear();
     char chunk[16384];
     while (ok) {
@@ -80,19 +78,6 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
         p = link.is_absolute() ? link : p.parent_path() / link;
     }
     return p;
-}
-
-bool write_all(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Creates a fresh file beside `target` (mode 0666 less the umask); -1 when none can be made.
