@@ -12,6 +12,7 @@
 
 #include "desktop/desktop_entries.h"
 #include "desktop/desktop_entry.h"
+#include "run/child_process.h"
 
 namespace zephr {
 namespace fs = std::filesystem;
@@ -41,9 +42,6 @@ bool steam_available() {
 
 namespace {
 
-// The status a finished child reports, by the wait's encoding.
-int exit_status_of(int status) { return (status & 0x7f) != 0 ? -1 : (status >> 8) & 0xff; }
-
 int wait_without_limit(pid_t pid) {
     int status = 0;
     for (;;) {
@@ -58,10 +56,7 @@ int run_and_wait(const std::vector<std::string>& args, int time_limit_ms) {
     if (args.empty()) return -1;
     // Everything the child needs exists before the fork: between fork and exec it may only
     // call what is safe in a copy of a process with other threads.
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = exec_argv(args);
 
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
@@ -73,14 +68,8 @@ int run_and_wait(const std::vector<std::string>& args, int time_limit_ms) {
 
     // Polled rather than blocked on, so the limit holds whatever the command does.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(time_limit_ms);
-    for (;;) {
-        int status = 0;
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got == pid) return exit_status_of(status);
-        if (got < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    int status = -1;
+    if (reap_by(pid, deadline, &status)) return status;
     // Past the limit: likely the Steam client itself, which is the user's to quit. It is
     // reaped whenever it ends, so it never lingers as a zombie.
     std::thread([pid] { wait_without_limit(pid); }).detach();

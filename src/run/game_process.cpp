@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "run/child_process.h"
+
 extern char** environ;
 
 namespace zephr {
@@ -25,17 +27,13 @@ std::vector<char*> spawn_argv(const std::filesystem::path& program,
     storage.reserve(args.size() + 1);
     storage.push_back(program.native());
     storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(storage.size() + 1);
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    return argv;
+    return exec_argv(storage);
 }
 
 void wait_for_game(pid_t pid, std::shared_ptr<GameProcess::State> state) {
     int status = 0;
     waitpid(pid, &status, 0);
-    int32_t code = (status & 0x7f) != 0 ? -1 : (status >> 8) & 0xff;
+    int32_t code = exit_status_of(status);
     state->exit_code.exchange(code);
     state->running.exchange(false);
     // Wakes a frame loop that blocks on the event queue; harmless when no queue runs.
@@ -49,17 +47,6 @@ using Clock = std::chrono::steady_clock;
 long ms_until(Clock::time_point deadline) {
     return static_cast<long>(
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-}
-
-// Reaps `pid`, waiting for it until `deadline`; false when it has not ended by then.
-bool reap_by(pid_t pid, Clock::time_point deadline) {
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 }  // namespace
