@@ -1,6 +1,6 @@
 #include "desktop/steam_run.h"
 
-#include <SDL3/SDL_events.h>
+#include "run/wake.h"
 
 namespace zephr {
 
@@ -24,9 +24,7 @@ void SteamRun::start(const SteamOptions& options) {
             shared->message = std::move(message);
         }
         shared->phase.store(kFinished);
-        SDL_Event wake{};
-        wake.type = SDL_EVENT_USER;
-        SDL_PushEvent(&wake);
+        wake_frame_loop();
     });
 }
 

@@ -2,7 +2,6 @@
 // that says why Play is off or how the game ended, and the Steam card. It keeps no state:
 // everything is decided each frame from App, the settings files and the file system.
 #include <SDL3/SDL_dialog.h>
-#include <SDL3/SDL_events.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -19,6 +18,7 @@
 #include "run/display_options.h"
 #include "run/file_chooser.h"
 #include "run/play_flow.h"
+#include "run/wake.h"
 #include "shell/app.h"
 #include "shell/look.h"
 #include "shell/page_layout.h"
@@ -39,9 +39,7 @@ void SDLCALL file_dialog_done(void* userdata, const char* const* files, int) {
         if (!files) app->system_dialog_failed = true;
         else if (files[0]) app->pending_path = files[0];
     }
-    SDL_Event wake{};
-    wake.type = SDL_EVENT_USER;
-    SDL_PushEvent(&wake);
+    wake_frame_loop();
 }
 
 void open_system_file_dialog(App& app) {

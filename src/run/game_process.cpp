@@ -1,6 +1,5 @@
 #include "run/game_process.h"
 
-#include <SDL3/SDL_events.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 #include <chrono>
 
 #include "run/child_process.h"
+#include "run/wake.h"
 
 extern char** environ;
 
@@ -36,10 +36,7 @@ void wait_for_game(pid_t pid, std::shared_ptr<GameProcess::State> state) {
     int32_t code = exit_status_of(status);
     state->exit_code.exchange(code);
     state->running.exchange(false);
-    // Wakes a frame loop that blocks on the event queue; harmless when no queue runs.
-    SDL_Event wake{};
-    wake.type = SDL_EVENT_USER;
-    SDL_PushEvent(&wake);
+    wake_frame_loop();
 }
 
 using Clock = std::chrono::steady_clock;

@@ -7,6 +7,7 @@
 #include "features/feature_query.h"
 #include "features/presets.h"
 #include "run/play_flow.h"
+#include "run/wake.h"
 #include "settings/folders.h"
 #include "shell/fallback_fonts.h"
 #include "shell/look.h"
@@ -97,9 +98,7 @@ void App::use_game_file(const std::string& path) {
                 check_message = std::move(result.message);
             }
             checking.exchange(false);
-            SDL_Event wake{};
-            wake.type = SDL_EVENT_USER;
-            SDL_PushEvent(&wake);
+            wake_frame_loop();
         });
         return;
     }
