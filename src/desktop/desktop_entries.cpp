@@ -54,10 +54,8 @@ DesktopEntries install_desktop_entries(std::string& message) {
 
     fs::path icon_source;
     if (const char* appdir = std::getenv("APPDIR")) {
-        std::error_code ec;
         const fs::path candidate = fs::path(appdir) / "quorvex.png";
-        const fs::file_status status = fs::status(candidate, ec);
-        if (!ec && status.type() != fs::file_type::not_found) icon_source = candidate;
+        if (any_file_at(candidate)) icon_source = candidate;
     }
     const fs::path icon = icon_source.empty() ? fs::path() : icons / "quorvex.png";
 

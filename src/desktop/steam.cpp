@@ -13,6 +13,7 @@
 #include "desktop/desktop_entries.h"
 #include "desktop/desktop_entry.h"
 #include "run/child_process.h"
+#include "settings/regular_file.h"
 
 namespace zephr {
 namespace fs = std::filesystem;
@@ -25,10 +26,7 @@ bool program_in_path(const char* name) {
         size_t end = search.find(':', start);
         if (end == std::string_view::npos) end = search.size();
         if (end > start) {
-            std::error_code ec;
-            const fs::path candidate = fs::path(search.substr(start, end - start)) / name;
-            const fs::file_status status = fs::status(candidate, ec);
-            if (!ec && status.type() != fs::file_type::not_found) return true;
+            if (any_file_at(fs::path(search.substr(start, end - start)) / name)) return true;
         }
         start = end + 1;
     }

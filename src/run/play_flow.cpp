@@ -10,6 +10,7 @@
 #include "profile/game_command_line.h"
 #include "settings/folders.h"
 #include "settings/ini.h"
+#include "settings/regular_file.h"
 
 namespace zephr {
 namespace {
@@ -46,22 +47,19 @@ GameProgramNames game_program_names(const std::filesystem::path& base_folder) {
     return {base_folder / "quorvex_app", base_folder / "quorvex"};
 }
 
+std::filesystem::path game_program_path(const GameProgramNames& names) {
+    return any_file_at(names.preferred) ? names.preferred : names.fallback;
+}
+
 std::filesystem::path game_program_path() {
-    GameProgramNames names = game_program_names(base_folder_path());
-    std::error_code ec;
-    return std::filesystem::exists(names.preferred, ec) ? names.preferred : names.fallback;
+    return game_program_path(game_program_names(base_folder_path()));
 }
 
 bool game_program_present(const GameProgramNames& names) {
     return game_program_exists(names.preferred) || game_program_exists(names.fallback);
 }
 
-bool game_program_exists(const std::filesystem::path& program) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(program, ec);
-    return !ec && status.type() != std::filesystem::file_type::not_found &&
-           status.type() != std::filesystem::file_type::none;
-}
+bool game_program_exists(const std::filesystem::path& program) { return any_file_at(program); }
 
 bool start_game(GameProcess& game, const Ini& launcher_settings, std::string& error,
                 const std::function<void()>& before_spawn) {

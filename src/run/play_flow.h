@@ -11,9 +11,6 @@ namespace zephr {
 
 class Ini;
 
-// The game program next to the launcher: quorvex_app, else quorvex.
-std::filesystem::path game_program_path();
-
 // The game program's two possible names in the launcher's folder, built once, so that a page
 // can look for the program every frame without building paths.
 struct GameProgramNames {
@@ -21,6 +18,11 @@ struct GameProgramNames {
     std::filesystem::path fallback;   // quorvex
 };
 GameProgramNames game_program_names(const std::filesystem::path& base_folder);
+
+// The game program to start: the preferred name when anything is there, else the fallback.
+std::filesystem::path game_program_path(const GameProgramNames& names);
+// The same for the launcher's own folder, for callers that hold no names.
+std::filesystem::path game_program_path();
 
 // Whether the game program is there under either name: one status query when it has the
 // preferred one. Allocates nothing.

@@ -20,6 +20,13 @@ int open_regular_file(const char* path, struct stat* opened) {
     return fd;
 }
 
+bool any_file_at(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::none;
+}
+
 bool write_all(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string_view>
 
 namespace zephr {
@@ -14,6 +15,10 @@ namespace zephr {
 // the open itself from waiting meanwhile. `opened`, when given, receives the opened file's
 // status.
 int open_regular_file(const char* path, struct stat* opened = nullptr);
+
+// Whether there is a file of any type at `path` (a link is followed); an error reading its
+// status counts as none.
+bool any_file_at(const std::filesystem::path& path);
 
 // Writes all of `data` to `fd`, again after an interrupted write; false on any failure.
 bool write_all(int fd, std::string_view data);

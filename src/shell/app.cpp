@@ -70,7 +70,7 @@ const char* App::page_label(int32_t i) const {
 }
 
 void App::load_features() {
-    query_feature_list(game_program_path(), features, features_error);
+    query_feature_list(game_program_path(game_program), features, features_error);
     feature_index = index_features(features);
 }
 
