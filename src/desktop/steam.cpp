@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -38,18 +36,6 @@ bool steam_available() {
     return found;
 }
 
-namespace {
-
-int wait_without_limit(pid_t pid) {
-    int status = 0;
-    for (;;) {
-        if (::waitpid(pid, &status, 0) == pid) return exit_status_of(status);
-        if (errno != EINTR) return -1;
-    }
-}
-
-}  // namespace
-
 int run_and_wait(const std::vector<std::string>& args, int time_limit_ms) {
     if (args.empty()) return -1;
     // Everything the child needs exists before the fork: between fork and exec it may only
@@ -62,7 +48,7 @@ int run_and_wait(const std::vector<std::string>& args, int time_limit_ms) {
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    if (time_limit_ms < 0) return wait_without_limit(pid);
+    if (time_limit_ms < 0) return wait_for_exit(pid);
 
     // Polled rather than blocked on, so the limit holds whatever the command does.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(time_limit_ms);
@@ -70,7 +56,7 @@ int run_and_wait(const std::vector<std::string>& args, int time_limit_ms) {
     if (reap_by(pid, deadline, &status)) return status;
     // Past the limit: likely the Steam client itself, which is the user's to quit. It is
     // reaped whenever it ends, so it never lingers as a zombie.
-    std::thread([pid] { wait_without_limit(pid); }).detach();
+    std::thread([pid] { wait_for_exit(pid); }).detach();
     return -1;
 }
 

@@ -17,6 +17,14 @@ std::vector<char*> exec_argv(const std::vector<std::string>& args) {
 
 int exit_status_of(int status) { return (status & 0x7f) != 0 ? -1 : (status >> 8) & 0xff; }
 
+int wait_for_exit(pid_t pid) {
+    int status = 0;
+    for (;;) {
+        if (::waitpid(pid, &status, 0) == pid) return exit_status_of(status);
+        if (errno != EINTR) return -1;
+    }
+}
+
 bool reap_by(pid_t pid, std::chrono::steady_clock::time_point deadline, int* exit_status) {
     for (;;) {
         int status = 0;

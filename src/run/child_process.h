@@ -18,6 +18,10 @@ std::vector<char*> exec_argv(const std::vector<std::string>& args);
 // ended it.
 int exit_status_of(int status);
 
+// Waits for `pid` to end, again after an interrupted wait, and gives its exit_status_of; -1
+// when the wait itself fails.
+int wait_for_exit(pid_t pid);
+
 // Reaps `pid`, looking every millisecond until `deadline`; false when it has not ended by
 // then. On true, `exit_status` (when given) receives its exit_status_of, or -1 when the wait
 // itself failed.

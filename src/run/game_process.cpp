@@ -31,10 +31,8 @@ std::vector<char*> spawn_argv(const std::filesystem::path& program,
 }
 
 void wait_for_game(pid_t pid, std::shared_ptr<GameProcess::State> state) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    int32_t code = exit_status_of(status);
-    state->exit_code.exchange(code);
+    // A wait that fails is not taken for an exit status of 0.
+    state->exit_code.exchange(wait_for_exit(pid));
     state->running.exchange(false);
     wake_frame_loop();
 }

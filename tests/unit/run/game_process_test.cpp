@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "run/child_process.h"
 #include "run/game_process.h"
 #include "unit/test_files.h"
 
@@ -52,6 +54,11 @@ TEST(GameProcess, ExitCodeIsTheStatusOrMinusOneAfterASignal) {
         ASSERT_TRUE(wait_until_ended(game));
         EXPECT_EQ(game.exit_code(), c.code) << c.script;
     }
+}
+
+// A wait that fails (here: for a process that is no child of ours) is no exit status of 0.
+TEST(GameProcess, AWaitThatFailsIsNoCleanExit) {
+    EXPECT_EQ(zephr::wait_for_exit(getppid()), -1);
 }
 
 TEST(GameProcess, RunsInTheWorkingFolderWithBothStreamsInTheEmptiedLog) {
