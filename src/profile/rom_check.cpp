@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "settings/regular_file.h"
+
 namespace zephr {
 
 // [SECTION] The set's lists
@@ -372,9 +374,7 @@ bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages
 
 CheckResult check_rom_set(const std::string& path) {
     CheckResult result{2, ""};
-    std::error_code ec;
-    if (path.empty() ||
-        std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found || ec) {
+    if (path.empty() || !any_file_at(path)) {
         result.message = "It isn't there any more.";
         return result;
     }
