@@ -222,6 +222,7 @@ void App::draw_page_area(float width, float height) {
         draw_controllers_page(*this, content_width);
     }
     ImGui::Dummy(ImVec2(0, px(40)));
+    keep_focus_in_view(*this, ImGui::GetMainViewport()->Pos.y + height);
     ImGui::PopItemFlag();
     ImGui::EndChild();
     ImGui::PopItemFlag();

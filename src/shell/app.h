@@ -114,6 +114,7 @@ public:
     bool enter_page_requested = false;
     uint32_t left_press_nav_id = 0;
     bool popup_open = false;
+    uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
     bool chooser_open_requested = false;
     bool chooser_list_changed = false;
     std::filesystem::path chooser_folder;

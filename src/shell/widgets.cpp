@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "shell/frame_pacing.h"
+#include "shell/in_view.h"
 #include "shell/look.h"
 
 namespace zephr {
@@ -353,8 +354,16 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
 
     bool picked = false;
     const float w = bb.GetWidth();
-    ImGui::SetNextWindowPos(ImVec2(bb.Min.x, bb.Max.y + px(6)));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, px(320)));
+    // The list opens where all of it is inside the window: below the field, else above it,
+    // else over it with a scroll of its own. A row outside the window could be picked unseen.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float pad = px(6);
+    const float wanted = std::min(static_cast<float>(count) * px(kListRowHeight) + 2 * pad, px(320));
+    const PopupPlace place = place_popup(bb.Min.y, bb.Max.y, wanted, px(6), viewport->Pos.y,
+                                         viewport->Pos.y + viewport->Size.y, px(8));
+    const float left = std::max(viewport->Pos.x, std::min(bb.Min.x, viewport->Pos.x + viewport->Size.x - w));
+    ImGui::SetNextWindowPos(ImVec2(left, place.top));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, place.height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(6), px(6)));
     const bool began = ImGui::BeginPopupEx(
         popup_id, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |

@@ -1,0 +1,206 @@
+// The launcher on a handheld's screen: an X server of 1280 x 800 (QUORVEX_TEST_SCREEN, set
+// for this program), display scales through SDL_VIDEO_X11_SCALING_FACTOR, and a gamepad in
+// the hands (virtual gamepads driven by --press). Judged by where the X server shows the
+// window, by its pixels and by the files it writes. Light theme.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Image;
+using harness::LauncherTest;
+using harness::near;
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+// Read by the harness when it starts this program's X server, after static initialisation.
+const bool kHandheldScreen = setenv("QUORVEX_TEST_SCREEN", "1280x800x24", 1) == 0;
+constexpr uint32_t kCard = 0xf5f5f7ff;    // also the sidebar's fill
+constexpr uint32_t kAccent = 0xe0287dff;  // the focus ring
+constexpr uint32_t kBorder = 0xe5e5eaff;  // a popup's border, the dividers
+
+// A box of pixels, [left, right) x [top, bottom); empty when right <= left.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left; }
+};
+
+// The box around every pixel of `region` near `colour`.
+Box extent_of(const Image& img, uint32_t colour, int tolerance, Box region) {
+    Box b{region.right, region.bottom, region.left, region.top};
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            if (near(img.pixel(x, y), colour, tolerance)) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x + 1);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b.right <= b.left ? Box{} : b;
+}
+
+// The longest run of pixels near `colour` down any column of [x0, x1): its top and bottom in
+// a box x0..x1 wide; empty when there is none.
+Box longest_run_down(const Image& img, uint32_t colour, int tolerance, int x0, int x1) {
+    Box best;
+    for (int x = x0; x < x1; ++x) {
+        int top = -1;
+        for (int y = 0; y <= img.height; ++y) {
+            const bool in = y < img.height && near(img.pixel(x, y), colour, tolerance);
+            if (in && top < 0) top = y;
+            if (!in && top >= 0) {
+                if (y - top > best.bottom - best.top) best = Box{x0, top, x1, y};
+                top = -1;
+            }
+        }
+    }
+    return best;
+}
+
+Box whole(const Image& img) { return Box{0, 0, img.width, img.height}; }
+
+int px(float v, float scale) { return static_cast<int>(std::lround(v * scale)); }
+
+// The value of `key` in `section` of an INI text, "" when there is none.
+std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
+        else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+class Handheld : public LauncherTest {
+protected:
+    // The launcher in dir/l with the stand-in game program beside it and, when asked, the
+    // reference ROM set; a later start (the first-run preset settled, Enhanced).
+    void SetUp() override {
+        LauncherTest::SetUp();
+        launcher = launcher_copy(dir / "l");
+        fs::copy_file(harness::bin_dir() / "quorvex_app", dir / "l" / "quorvex_app",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n";
+        std::ofstream(home() / "settings.ini") << "[features]\npreset=enhanced\n";
+    }
+    harness::Launch at(const std::vector<std::string>& args, const std::string& scale,
+                       std::map<std::string, std::string> env = {}) const {
+        env["SDL_VIDEO_X11_SCALING_FACTOR"] = scale;
+        return launch_of(args, env, launcher);
+    }
+    std::string settings() const { return read_file(home() / "settings.ini"); }
+
+    fs::path launcher;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The window fits the screen at every scale.
+// ---------------------------------------------------------------------------------------------
+
+class HandheldScale : public Handheld, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HandheldScale, TheShownWindowAndEveryPagesControlsLieWithinTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+    {
+        harness::RunningLauncher running(at({}, GetParam()));
+        running.capture_when([](const Image& img) { return !img.empty(); }, 20000);
+        const auto p = running.placement();
+        ASSERT_GT(p.width, 0) << "the window never showed";
+        EXPECT_GE(p.x, 0);
+        EXPECT_GE(p.y, 0);
+        EXPECT_LE(p.x + p.width, kScreenWidth);
+        EXPECT_LE(p.y + p.height, kScreenHeight);
+        // Nothing is given up for it: at least the least layout, 800 x 540, at the drawn scale.
+        EXPECT_GE(p.width * 540, p.height * 800 - 800) << p.width << "x" << p.height;
+    }
+    // Every page's cards, and the controls at their right-hand edge, end inside the window
+    // with the page's margin (44 units) to spare.
+    const fs::path prefix = dir / "page";
+    const harness::Outcome r = run(at({"--screenshot", prefix.string()}, GetParam()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const float scale = std::min(std::stof(GetParam()), 800.0f / 540);
+    for (int page = 0; page < 3; ++page) {
+        const Image img = harness::load_png(prefix.string() + std::to_string(page) + ".png");
+        ASSERT_FALSE(img.empty()) << page;
+        EXPECT_LE(img.width, kScreenWidth);
+        EXPECT_LE(img.height, kScreenHeight);
+        const Box cards = extent_of(img, kCard, 0, Box{px(221, scale), 0, img.width, img.height});
+        ASSERT_FALSE(cards.empty()) << "page " << page << " shows no card";
+        EXPECT_LE(cards.right, img.width - px(44, scale) + 1) << "page " << page;
+        EXPECT_GE(cards.left, px(264, scale) - 1) << "page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HandheldScale, ::testing::Values("1", "1.5", "2"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return "scale_" + name;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The focus is in view, and popups stay in the window.
+// ---------------------------------------------------------------------------------------------
+
+// A gamepad at start puts the focus on Play; in a small window Play is brought fully into
+// view, a row's gap (48 units) from the edges, rather than left as a sliver at the bottom.
+TEST_F(Handheld, TheStartFocusIsInViewWithARowsGap) {
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+    const struct {
+        const char* size;
+        const char* scale;
+    } cases[] = {{"800x540", "1"}, {"980x660", "1.5"}};
+    for (const auto& c : cases) {
+        harness::RunningLauncher running(
+            at({"--size", c.size, "--press", ""}, c.scale, {{"QUORVEX_PRESS_GAMEPADS", "1"}}));
+        const Image img = running.capture_when(
+            [](const Image& i) { return !extent_of(i, kAccent, 40, whole(i)).empty(); }, 20000);
+        const Box ring = extent_of(img, kAccent, 40, whole(img));
+        ASSERT_FALSE(ring.empty()) << c.size << ": no focus ring";
+        const float scale = std::min(std::stof(c.scale), 800.0f / 540);
+        // The ring lies about 6 units outside the button.
+        EXPECT_GE(ring.top, px(48 - 7, scale)) << c.size;
+        EXPECT_LE(ring.bottom, img.height - px(48 - 7, scale)) << c.size;
+        EXPECT_GT(ring.bottom - ring.top, px(44, scale)) << c.size << ": the whole of Play";
+    }
+}
+
+// The last choice list of the Features page (Faster menus: Off, Short, None), reached by
+// moving down to it: every row of its list is inside the window, and the row drawn with the
+// focus is the one that is stored.
+TEST_F(Handheld, TheLastChoiceListOpensInsideTheWindowAndStoresTheRowShown) {
+    for (const char* size : {"980x660", "800x540"}) {
+        std::ofstream(home() / "settings.ini") << "[features]\npreset=enhanced\n";
+        const int width = std::stoi(size);
+        const int field_right = 264 + std::min(720, width - 220 - 88) - 18;
+        const int field_left = field_right - 190;
+        // Into the page (the preset list), down 14 rows to Faster menus, A opens its list, D.
+        const std::string to_list = "1rr" + std::string(14, 'd') + "AD";
+        const Image img = screenshot(at({"--size", size}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), to_list);
+        ASSERT_FALSE(img.empty());
+        // The list's border: a long vertical run at its left edge, the field's left edge.
+        const Box border = longest_run_down(img, kBorder, 6, field_left - 1, field_left + 2);
+        ASSERT_GT(border.bottom - border.top, 40) << size << ": no list drawn";
+        // The straight part of the edge, between corners of radius 12.
+        const int top = border.top - 12, bottom = border.bottom + 12;
+        EXPECT_GE(top, 0) << size;
+        EXPECT_LE(bottom, img.height) << size;
+        // All three rows and the margins, with no scroll of its own.
+        EXPECT_GE(bottom - top, 3 * 34 + 12 - 2) << size;
+        const Box ring = extent_of(img, kAccent, 40, Box{field_left, top, field_right, bottom});
+        ASSERT_FALSE(ring.empty()) << size << ": no row has the focus";
+        const int row = ((ring.top + ring.bottom) / 2 - top - 6) / 34;
+
+        screenshot(at({"--size", size}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), to_list + "A");
+        EXPECT_EQ(value_of(settings(), "features", "fast_menus"), std::to_string(row)) << size << "\n" << settings();
+    }
+}
+
+}  // namespace
