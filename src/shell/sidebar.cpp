@@ -88,7 +88,8 @@ void navigation_step(App& app) {
     app.left_press_nav_id = 0;
     app.enter_page_requested = false;
 
-    if (capturing || app.pad_capture_ended || app.game_process.running() || app.popup_open) {
+    if (capturing || app.pad_capture_ended || app.game_process.running() || app.popup_open ||
+        app.onscreen_keyboard.open) {
         app.scroll_page_to_top = false;
         return;
     }

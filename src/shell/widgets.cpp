@@ -247,7 +247,7 @@ bool toggle_switch(const char* id_text, bool on) {
 // ---------------------------------------------------------------------------------------------
 
 bool search_field(const char* id_text, char* buffer, size_t capacity, const char* hint,
-                  float width_px) {
+                  float width_px, OnscreenKeyboard* keyboard) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
@@ -261,7 +261,14 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     // The east face button leaves the field and keeps the text (ImGui's own cancel reverts it).
     if (g.ActiveId == input_id && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false))
         ImGui::ClearActiveID();
-    const bool editing = g.ActiveId == input_id;
+    if (keyboard && !keyboard->open && g.NavId == input_id && g.NavCursorVisible &&
+        (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) &&
+        (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, false) ||
+         ImGui::IsKeyPressed(ImGuiKey_GamepadFaceUp, false)))
+        keyboard->open_for(buffer, capacity, input_id, ImGui::GetFrameCount());
+    const bool served = keyboard && keyboard->open && keyboard->buffer == buffer;
+    if (served) keyboard->field_top = bb.Min.y;
+    const bool editing = g.ActiveId == input_id || served;
     const bool mouse_over = ImGui::IsMouseHoveringRect(bb.Min, bb.Max) &&
                             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const float active = animate(id + 1, as_float(editing || mouse_over), 22);
@@ -283,6 +290,9 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     ImGui::PushStyleColor(ImGuiCol_Text, t[kText]);
     ImGui::SetNextItemWidth(width_px - px(70));
     bool changed = ImGui::InputTextWithHint("##text", hint, buffer, capacity);
+    // The north button also starts ImGui's own editing, which would then hold a copy of the
+    // text that the on-screen keyboard changes underneath it.
+    if (served && g.ActiveId == input_id) ImGui::ClearActiveID();
     const bool input_visible = g.LastItemData.ID == input_id &&
                                (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_Visible);
     if (input_visible && focus_next_item_pending()) {

@@ -2,6 +2,7 @@
 // for this program), display scales through SDL_VIDEO_X11_SCALING_FACTOR, and a gamepad in
 // the hands (virtual gamepads driven by --press). Judged by where the X server shows the
 // window, by its pixels and by the files it writes. Light theme.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -201,6 +202,147 @@ TEST_F(Handheld, TheLastChoiceListOpensInsideTheWindowAndStoresTheRowShown) {
         screenshot(at({"--size", size}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), to_list + "A");
         EXPECT_EQ(value_of(settings(), "features", "fast_menus"), std::to_string(row)) << size << "\n" << settings();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Controllers page with a gamepad alone.
+// ---------------------------------------------------------------------------------------------
+
+// Pixels of the light pink that a waiting binding button is filled with (the accent's wash
+// over the card), as against the thin, darker focus ring.
+int waiting_fill(const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t p = img.pixel(x, y);
+            const int r = static_cast<int>(p >> 24), g = static_cast<int>((p >> 16) & 0xff);
+            n += r > 0xd8 && g > 0xb0 && r - g > 12;
+        }
+    return n;
+}
+
+// How many pixels differ between two pictures of one size, and the rows they lie in.
+Box changes(const Image& a, const Image& b, int* count) {
+    Box box{a.width, a.height, 0, 0};
+    *count = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++*count;
+                box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                          std::max(box.bottom, y + 1)};
+            }
+    return *count ? box : Box{};
+}
+
+// B binds like any button while a gamepad input waits, so a wait left alone must end by
+// itself: its text counts down, and after 5 seconds it ends with nothing changed.
+TEST_F(Handheld, AGamepadWaitLeftAloneCountsDownAndEndsUnchanged) {
+    // Into the page on the Test button, six rows down to Light punch's key, right to its
+    // gamepad input, A starts the wait.
+    harness::RunningLauncher running(
+        at({"--press", "2rr" "DDDDDD" "R" "A"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}));
+    // Once the wait has settled in (its fill fades in): two captures alike.
+    Image previous;
+    const Image first = running.capture_when([&](const Image& i) {
+        int n = 1;
+        if (!previous.empty()) changes(previous, i, &n);
+        previous = i;
+        return waiting_fill(i) > 3000 && n == 0;
+    }, 30000);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_GT(waiting_fill(first), 3000) << "the wait never began";
+    // The seconds count down in the button while it waits.
+    const Image later = running.capture_when([&](const Image& i) {
+        int n = 0;
+        changes(first, i, &n);
+        return waiting_fill(i) > 3000 && n > 0;
+    }, 30000);
+    int counted = 0;
+    const Box digits = changes(first, later, &counted);
+    EXPECT_GT(counted, 0) << "no countdown";
+    EXPECT_LT(digits.right - digits.left, 30) << "only the count changes";
+    const Image ended = running.capture_when([](const Image& i) { return waiting_fill(i) < 1000; }, 60000);
+    EXPECT_LT(waiting_fill(ended), 1000) << "the wait never ended";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3000));
+    EXPECT_EQ(settings(), "[features]\npreset=enhanced\n") << "nothing was bound";
+}
+
+// "Back to the usual layout" asks first, with Cancel focused: a second press changes nothing;
+// only Reset puts player 1's keys back.
+TEST_F(Handheld, TheUsualLayoutAsksFirstAndOnlyResetResets) {
+    const std::string before = "[features]\npreset=enhanced\n[keyboard1]\nlp=Q\n";
+    auto reset_with = [&](const std::string& answer) {
+        std::ofstream(home() / "settings.ini") << before;
+        // Into the page on Player 1, right twice to "Back to the usual layout", Return.
+        return screenshot(at({}, "1"), "2rr" "rr" "e" + answer);
+    };
+    const Image asked = reset_with("");
+    EXPECT_LT(asked.pixel(600, 20) >> 24, 0xe0u) << "the page is dimmed under the question";
+    EXPECT_EQ(read_file(home() / "settings.ini"), before);
+    const Image cancelled = reset_with("e");
+    EXPECT_EQ(cancelled.pixel(600, 20), 0xffffffffu) << "the question is gone";
+    EXPECT_EQ(read_file(home() / "settings.ini"), before);
+    reset_with("x");  // Escape answers no as well
+    EXPECT_EQ(read_file(home() / "settings.ini"), before);
+    reset_with("re");
+    EXPECT_EQ(value_of(settings(), "keyboard1", "lp"), "A") << settings();
+}
+
+// The test card shows the triggers: the right one pulled changes one line, nothing else.
+TEST_F(Handheld, TheTestCardShowsAPulledTrigger) {
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    const Image rest = screenshot(at({}, "1", pad), "2");
+    const Image pulled = screenshot(at({}, "1", pad), "2*T");
+    int count = 0;
+    const Box changed = changes(rest, pulled, &count);
+    EXPECT_GT(count, 20) << "the pulled trigger does not show";
+    EXPECT_LT(changed.bottom - changed.top, 24) << "one line changes";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typing a search with the gamepad alone.
+// ---------------------------------------------------------------------------------------------
+
+// "hit" typed on the on-screen keyboard with the virtual gamepad: the results follow while
+// the keyboard is open, and stay once B has put it away, exactly as when typed on a keyboard
+// ("2 of 14 features", the two Training rows). 1280 x 800 at scale 1, so the page does not
+// scroll and the pictures can be laid over each other.
+TEST_F(Handheld, AGamepadAloneTypesASearchOnTheOnscreenKeyboard) {
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    const harness::Launch l = at({"--size", "1280x800"}, "1", pad);
+    // The keyboard's way: on the search field, A opens the keyboard on q; down and five right
+    // to h, A; up, right to i, A; three left to t, A twice, and X takes the second t back.
+    const std::string typed = "AD" "RRRRRA" "URA" "LLLAAX";
+    // The right shoulder goes to the Features page's sidebar entry, Right enters the page on
+    // the preset list, Down reaches the search field.
+    const Image open = screenshot(l, "]RD" + typed);
+    const Image closed = screenshot(l, "]RD" + typed + "B");
+    // The same search typed on a keyboard: Ctrl+F, then the text.
+    const Image reference = screenshot(l, "1f\"hit\"");
+    ASSERT_FALSE(open.empty());
+    ASSERT_FALSE(reference.empty());
+
+    // The search field: its band, from its fill down x = 600.
+    const Box field = longest_run_down(reference, 0xe3e3e8ff, 0, 600, 601);
+    ASSERT_GT(field.bottom - field.top, 30) << "no search field being edited";
+    int count = 0;
+    // Closed: only the field's own band (its fill, its focus ring) differs from the reference.
+    const Box closed_changes = changes(reference, closed, &count);
+    EXPECT_TRUE(count == 0 || (closed_changes.top >= field.top - 10 && closed_changes.bottom <= field.bottom + 10))
+        << count << " pixels differ in rows " << closed_changes.top << ".." << closed_changes.bottom;
+    // Open: besides the field, only the keyboard over the lower part of the window differs;
+    // the count line and the rows above it are the reference's.
+    const Box keys = extent_of(open, kAccent, 40, Box{220, field.bottom + 10, open.width, open.height});
+    ASSERT_FALSE(keys.empty()) << "no key has the focus";
+    // The focused t is in the second row: its ring about 54 units under the panel's top.
+    const int panel_top = keys.top - 60;
+    int above = 0;
+    for (int y = field.bottom + 10; y < std::min(panel_top, open.height); ++y)
+        for (int x = 0; x < open.width; ++x) above += open.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(above, 0) << "the results above the keyboard differ from the typed search's";
+    EXPECT_GT(panel_top, field.bottom + 150) << "the count line and a result show above the keys";
+    EXPECT_LT(keys.bottom, open.height);
 }
 
 }  // namespace
