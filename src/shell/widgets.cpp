@@ -264,8 +264,12 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     if (keyboard && !keyboard->open && g.NavId == input_id && g.NavCursorVisible &&
         (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) &&
         (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, false) ||
-         ImGui::IsKeyPressed(ImGuiKey_GamepadFaceUp, false)))
+         ImGui::IsKeyPressed(ImGuiKey_GamepadFaceUp, false))) {
         keyboard->open_for(buffer, capacity, input_id, ImGui::GetFrameCount());
+        // The north button would also start ImGui's own editing (and ask the system for text
+        // input): the press is the on-screen keyboard's alone.
+        if (g.NavActivateId == input_id) g.NavActivateId = 0;
+    }
     const bool served = keyboard && keyboard->open && keyboard->buffer == buffer;
     if (served) keyboard->field_top = bb.Min.y;
     const bool editing = g.ActiveId == input_id || served;
@@ -290,8 +294,8 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     ImGui::PushStyleColor(ImGuiCol_Text, t[kText]);
     ImGui::SetNextItemWidth(width_px - px(70));
     bool changed = ImGui::InputTextWithHint("##text", hint, buffer, capacity);
-    // The north button also starts ImGui's own editing, which would then hold a copy of the
-    // text that the on-screen keyboard changes underneath it.
+    // ImGui's own editing would hold a copy of the text that the on-screen keyboard changes
+    // underneath it.
     if (served && g.ActiveId == input_id) ImGui::ClearActiveID();
     const bool input_visible = g.LastItemData.ID == input_id &&
                                (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_Visible);

@@ -313,11 +313,13 @@ TEST_F(Handheld, AGamepadAloneTypesASearchOnTheOnscreenKeyboard) {
     const harness::Launch l = at({"--size", "1280x800"}, "1", pad);
     // The keyboard's way: on the search field, A opens the keyboard on q; down and five right
     // to h, A; up, right to i, A; three left to t, A twice, and X takes the second t back.
-    const std::string typed = "AD" "RRRRRA" "URA" "LLLAAX";
+    const std::string typed = "D" "RRRRRA" "URA" "LLLAAX";
     // The right shoulder goes to the Features page's sidebar entry, Right enters the page on
     // the preset list, Down reaches the search field.
-    const Image open = screenshot(l, "]RD" + typed);
-    const Image closed = screenshot(l, "]RD" + typed + "B");
+    const Image open = screenshot(l, "]RDA" + typed);
+    const Image closed = screenshot(l, "]RDA" + typed + "B");
+    // The north button opens it as well, and Start closes it.
+    const Image closed_by_start = screenshot(l, "]RDY" + typed + "M");
     // The same search typed on a keyboard: Ctrl+F, then the text.
     const Image reference = screenshot(l, "1f\"hit\"");
     ASSERT_FALSE(open.empty());
@@ -331,6 +333,9 @@ TEST_F(Handheld, AGamepadAloneTypesASearchOnTheOnscreenKeyboard) {
     const Box closed_changes = changes(reference, closed, &count);
     EXPECT_TRUE(count == 0 || (closed_changes.top >= field.top - 10 && closed_changes.bottom <= field.bottom + 10))
         << count << " pixels differ in rows " << closed_changes.top << ".." << closed_changes.bottom;
+    const Box start_changes = changes(reference, closed_by_start, &count);
+    EXPECT_TRUE(count == 0 || (start_changes.top >= field.top - 10 && start_changes.bottom <= field.bottom + 10))
+        << count << " pixels differ in rows " << start_changes.top << ".." << start_changes.bottom;
     // Open: besides the field, only the keyboard over the lower part of the window differs;
     // the count line and the rows above it are the reference's.
     const Box keys = extent_of(open, kAccent, 40, Box{220, field.bottom + 10, open.width, open.height});
