@@ -65,6 +65,20 @@ Box longest_run_down(const Image& img, uint32_t colour, int tolerance, int x0, i
 
 Box whole(const Image& img) { return Box{0, 0, img.width, img.height}; }
 
+// How many pixels differ between two pictures of one size, and the box they lie in.
+Box changes(const Image& a, const Image& b, int* count) {
+    Box box{a.width, a.height, 0, 0};
+    *count = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++*count;
+                box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                          std::max(box.bottom, y + 1)};
+            }
+    return *count ? box : Box{};
+}
+
 int px(float v, float scale) { return static_cast<int>(std::lround(v * scale)); }
 
 // The value of `key` in `section` of an INI text, "" when there is none.
@@ -161,11 +175,19 @@ TEST_F(Handheld, TheStartFocusIsInViewWithARowsGap) {
     for (const auto& c : cases) {
         harness::RunningLauncher running(
             at({"--size", c.size, "--press", ""}, c.scale, {{"QUORVEX_PRESS_GAMEPADS", "1"}}));
-        const Image img = running.capture_when(
-            [](const Image& i) { return !extent_of(i, kAccent, 40, whole(i)).empty(); }, 20000);
+        const float scale = std::min(std::stof(c.scale), 800.0f / 540);
+        // Once the ring is whole and the page has settled (the scroll comes a frame after the
+        // focus): two captures alike. Without the scroll, the ring stays a sliver.
+        Image previous;
+        const Image img = running.capture_when([&](const Image& i) {
+            int n = 1;
+            if (!previous.empty()) changes(previous, i, &n);
+            previous = i;
+            const Box ring = extent_of(i, kAccent, 40, whole(i));
+            return n == 0 && ring.bottom - ring.top > px(44, scale);
+        }, 20000);
         const Box ring = extent_of(img, kAccent, 40, whole(img));
         ASSERT_FALSE(ring.empty()) << c.size << ": no focus ring";
-        const float scale = std::min(std::stof(c.scale), 800.0f / 540);
         // The ring lies about 6 units outside the button.
         EXPECT_GE(ring.top, px(48 - 7, scale)) << c.size;
         EXPECT_LE(ring.bottom, img.height - px(48 - 7, scale)) << c.size;
@@ -219,20 +241,6 @@ int waiting_fill(const Image& img) {
             n += r > 0xd8 && g > 0xb0 && r - g > 12;
         }
     return n;
-}
-
-// How many pixels differ between two pictures of one size, and the rows they lie in.
-Box changes(const Image& a, const Image& b, int* count) {
-    Box box{a.width, a.height, 0, 0};
-    *count = 0;
-    for (int y = 0; y < std::min(a.height, b.height); ++y)
-        for (int x = 0; x < std::min(a.width, b.width); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                ++*count;
-                box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                          std::max(box.bottom, y + 1)};
-            }
-    return *count ? box : Box{};
 }
 
 // B binds like any button while a gamepad input waits, so a wait left alone must end by
