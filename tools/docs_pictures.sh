@@ -47,4 +47,11 @@ printf '[game]\nrom=%s/quorvex.zip\n' "$GAMES" >"$WORK/steam/launcher.ini"
 DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/steam" PATH="$WORK/bin:$PATH" \
   "$BIN/quorvex-launcher" --size 980x860 --screenshot "$WORK/steam-"
 cp "$WORK/steam-0.png" "$OUT/game-steam-light.png"
+# The on-screen keyboard on a handheld's 1280 x 800 screen, "hit" typed with the gamepad alone:
+# the right shoulder to Features, into the page, down to the search field, A opens the keyboard.
+mkdir -p "$WORK/keyboard"
+printf '[game]\nrom=%s/quorvex.zip\n' "$GAMES" >"$WORK/keyboard/launcher.ini"
+DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/keyboard" QUORVEX_PRESS_GAMEPADS=1 \
+  "$BIN/quorvex-launcher" --size 1280x800 --press "]RDADRRRRRAURALLLA" --screenshot "$WORK/keyboard"
+cp "$WORK/keyboard.png" "$OUT/keyboard-light.png"
 echo "pictures in $OUT"

@@ -56,4 +56,10 @@ CaptureOutcome capture_rule(const CaptureInput& input, bool wants_pad) {
     return out;
 }
 
+int32_t capture_seconds_left(uint64_t started_ms, uint64_t now_ms) {
+    const uint64_t elapsed = now_ms > started_ms ? now_ms - started_ms : 0;
+    if (elapsed >= kCaptureWaitMs) return 0;
+    return static_cast<int32_t>((kCaptureWaitMs - elapsed + 999) / 1000);
+}
+
 }  // namespace zephr

@@ -33,4 +33,11 @@ struct CaptureOutcome {
 // `wants_pad`: the waiting binding is a gamepad input (else a keyboard key).
 CaptureOutcome capture_rule(const CaptureInput& input, bool wants_pad);
 
+// A wait ends by itself, changing nothing, this long after it began: with a gamepad alone
+// there is no key that leaves it (the east button binds like any other).
+constexpr uint64_t kCaptureWaitMs = 5000;
+// The whole seconds the wait that began at `started_ms` has left at `now_ms`, counted up
+// (5 at its start, 1 in its last second); 0 once it is over.
+int32_t capture_seconds_left(uint64_t started_ms, uint64_t now_ms);
+
 }  // namespace zephr

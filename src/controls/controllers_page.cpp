@@ -5,6 +5,7 @@
 #include <SDL3/SDL_gamepad.h>
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_stdinc.h>
+#include <SDL3/SDL_timer.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <cstring>
 
 #include "controls/binding_storage.h"
+#include "controls/capture_rules.h"
 #include "controls/controllers.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
 #include "shell/page_layout.h"
+#include "shell/question.h"
 #include "shell/widgets.h"
 
 namespace zephr {
@@ -68,11 +71,12 @@ void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
     if (!pad) pad = SDL_OpenGamepad(id);  // the bindings below keep it open
     if (!pad) return;
 
-    char held[kButtonsTested * 24] = "";
+    // Held buttons by the names the binding list below gives them.
+    char held[kButtonsTested * 40] = "";
     size_t used = 0;
     for (int b = 0; b < kButtonsTested; ++b) {
         if (!SDL_GetGamepadButton(pad, static_cast<SDL_GamepadButton>(b))) continue;
-        const char* name = SDL_GetGamepadStringForButton(static_cast<SDL_GamepadButton>(b));
+        const char* name = pad_display_name(PadBinding{b, -1});
         const int n = std::snprintf(held + used, sizeof held - used, "%s%s", used ? "  " : "",
                                     name ? name : "?");
         if (n > 0) used = std::min(sizeof held - 1, used + static_cast<size_t>(n));
@@ -82,6 +86,11 @@ void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
     std::snprintf(sticks, sizeof sticks, "left %+.2f %+.2f   right %+.2f %+.2f",
                   axis(SDL_GAMEPAD_AXIS_LEFTX), axis(SDL_GAMEPAD_AXIS_LEFTY),
                   axis(SDL_GAMEPAD_AXIS_RIGHTX), axis(SDL_GAMEPAD_AXIS_RIGHTY));
+    // The triggers can be bound (Hard kick has the right one by default): shown from 0 to 1.
+    char triggers[64];
+    auto pull = [&](SDL_GamepadAxis a) { return std::clamp(axis(a), 0.0, 1.0); };
+    std::snprintf(triggers, sizeof triggers, "left %.2f   right %.2f",
+                  pull(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), pull(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER));
 
     section_heading("TEST");
     Card card;
@@ -89,6 +98,8 @@ void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
     row_end(row_begin(w, "Buttons", used ? held : "(press any button)", 0, 0));
     divider(w);
     row_end(row_begin(w, "Sticks", sticks, 0, 0));
+    divider(w);
+    row_end(row_begin(w, "Triggers", triggers, 0, 0));
     card_close(card);
     gap(24);
     // No frames asked for here: every change SDL sees in a button or a stick comes as an event,
@@ -131,7 +142,18 @@ void draw_player_choice(App& app) {
         }
     }
     ImGui::SetCursorScreenPos(ImVec2(x, start.y));
-    if (button("Back to the usual layout", kButtonQuiet, true, 200, 36))
+    // Every key and button of the player at once, with no undo: asked first.
+    if (button("Back to the usual layout", kButtonQuiet, true, 200, 36)) {
+        app.waiting_action = -1;
+        open_question("##reset");
+    }
+    char text[96];
+    if (players >= 2)
+        std::snprintf(text, sizeof text, "Put player %d's keys and buttons back to the usual layout?",
+                      static_cast<int>(app.binding_player) + 1);
+    else
+        std::snprintf(text, sizeof text, "Put the keys and buttons back to the usual layout?");
+    if (question("##reset", text, "Reset", "Cancel") == Answer::Yes)
         reset_player_bindings(app, app.binding_player);
 }
 
@@ -159,25 +181,33 @@ void draw_binding_rows(App& app, float w) {
         const bool waiting = app.waiting_action == a;
         const bool key_waits = waiting && !app.waiting_for_pad;
         const bool pad_waits = waiting && app.waiting_for_pad;
+        // A wait counts down the seconds until it ends by itself.
+        char waiting_label[32];
+        if (waiting)
+            std::snprintf(waiting_label, sizeof waiting_label, "%s %d",
+                          key_waits ? "Press a key..." : "Press a button...",
+                          static_cast<int>(capture_seconds_left(app.waiting_since_ms, SDL_GetTicks())));
         const char* key_label = "Not set";
         if (key_waits) {
-            key_label = "Press a key...";
+            key_label = waiting_label;
         } else if (b.key != 0) {
             key_label = SDL_GetScancodeName(static_cast<SDL_Scancode>(b.key));
             if (!key_label || !*key_label) key_label = "none";
         }
-        const char* pad_label = pad_waits ? "Press a button..." : pad_display_name(b.pad);
+        const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad);
 
         Row row = row_begin(w, profile.buttons[a].label, nullptr, px(350), px(34));
         const ImVec2 area = ImGui::GetCursorScreenPos();
         if (binding_button(key_label, key_waits, 170, nullptr, "##key")) {
             app.waiting_action = a;
             app.waiting_for_pad = false;
+            app.waiting_since_ms = SDL_GetTicks();
         }
         ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
         if (binding_button(pad_label, pad_waits, 170, nullptr, "##pad")) {
             app.waiting_action = a;
             app.waiting_for_pad = true;
+            app.waiting_since_ms = SDL_GetTicks();
         }
         row_end(row);
         ImGui::PopID();
@@ -189,15 +219,19 @@ void draw_bindings(App& app, float w) {
     gap(10);
     // A click anywhere ends a wait; one on a binding button starts the new wait on release.
     if (app.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.waiting_action = -1;
+    // Left alone, a wait ends as it was.
+    if (app.waiting_action >= 0 && capture_seconds_left(app.waiting_since_ms, SDL_GetTicks()) == 0)
+        app.waiting_action = -1;
     draw_player_choice(app);
     Card card;
     card_open(card, w);
     draw_binding_rows(app, w);
     card_close(card);
     gap(8);
-    draw_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing. "
-              "Giving a key or a button that is in use swaps the two. A gamepad's left stick "
-              "always works as the directions.",
+    draw_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing; "
+              "with a gamepad, wait 5 seconds to leave it as it was. Giving a key or a button "
+              "that is in use swaps the two. A gamepad's left stick always works as the "
+              "directions.",
               kRegular, theme_colors()[kSecondaryText], 12.5f, w);
     gap(24);
     if (app.waiting_action >= 0) request_frames(2);

@@ -55,7 +55,8 @@ void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_F) ||
         ImGui::IsKeyChordPressed(ImGuiMod_Super | ImGuiKey_F))
         ImGui::SetKeyboardFocusHere();
-    search_field("##search", app.feature_search, sizeof app.feature_search, "Search features", w);
+    search_field("##search", app.feature_search, sizeof app.feature_search, "Search features", w,
+                 &app.onscreen_keyboard);
     split_search_words(app.feature_search, words);
     arrange_features(app.feature_index, words, layout);
     if (words.count > 0) {

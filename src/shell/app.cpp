@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "controls/binding_storage.h"
 #include "controls/controllers.h"
 #include "features/feature_query.h"
@@ -10,6 +12,7 @@
 #include "run/wake.h"
 #include "settings/folders.h"
 #include "shell/fallback_fonts.h"
+#include "shell/keyboard_panel.h"
 #include "shell/look.h"
 #include "shell/sidebar.h"
 
@@ -197,6 +200,7 @@ void App::draw_frame() {
     draw_page_area(viewport->Size.x - px(220), viewport->Size.y);
     ImGui::End();
 
+    draw_keyboard_panel(*this);
     record_popups(*this);
 }
 
@@ -221,7 +225,17 @@ void App::draw_page_area(float width, float height) {
     } else if (page == features_page + 1) {
         draw_controllers_page(*this, content_width);
     }
-    ImGui::Dummy(ImVec2(0, px(40)));
+    // Room under the page for the on-screen keyboard, so every result can scroll above it.
+    ImGui::Dummy(ImVec2(0, px(40) + keyboard_panel_height(onscreen_keyboard)));
+    if (onscreen_keyboard.bring_field_up) {
+        // Its field goes to the top of the view, so the results show between it and the keys.
+        onscreen_keyboard.bring_field_up = false;
+        const float scroll = ImGui::GetScrollY() + onscreen_keyboard.field_top -
+                             (ImGui::GetWindowPos().y + px(24));
+        // The room added above shows in the scroll's range from the next frame on.
+        ImGui::SetScrollY(std::max(scroll, 0.0f));
+    }
+    keep_focus_in_view(*this, keyboard_panel_top(onscreen_keyboard));
     ImGui::PopItemFlag();
     ImGui::EndChild();
     ImGui::PopItemFlag();

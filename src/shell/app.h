@@ -23,6 +23,7 @@
 #include "run/game_process.h"
 #include "run/play_flow.h"
 #include "settings/ini.h"
+#include "shell/onscreen_keyboard.h"
 
 namespace zephr {
 
@@ -97,6 +98,7 @@ public:
     int32_t binding_player = 0;
     int32_t waiting_action = -1;
     bool waiting_for_pad = false;
+    uint64_t waiting_since_ms = 0;  // SDL ticks when the wait began; it ends by itself later
     std::vector<int32_t> opened_pads;
     // The connected gamepads in SDL's order, as the Controllers page last listed them; listed
     // again once pads_changed says one arrived or left.
@@ -114,6 +116,8 @@ public:
     bool enter_page_requested = false;
     uint32_t left_press_nav_id = 0;
     bool popup_open = false;
+    uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
+    OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
     bool chooser_open_requested = false;
     bool chooser_list_changed = false;
     std::filesystem::path chooser_folder;

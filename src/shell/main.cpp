@@ -21,6 +21,7 @@
 #include "shell/look.h"
 #include "shell/scripted_input.h"
 #include "shell/shown_frame.h"
+#include "shell/window_fit.h"
 
 namespace {
 
@@ -36,6 +37,33 @@ int fail_with_sdl_error() {
 void apply_system_theme(float scale) {
     zephr::set_dark_theme(SDL_GetSystemTheme() == SDL_SYSTEM_THEME_DARK);
     zephr::apply_style(scale);
+}
+
+SDL_Rect usable_bounds(SDL_DisplayID display) {
+    SDL_Rect usable{};
+    if (!SDL_GetDisplayUsableBounds(display, &usable)) usable = SDL_Rect{};
+    return usable;
+}
+
+// The interface scale for the display the window is on: its own, unless the least layout
+// would then not fit the display's usable area.
+float window_scale(SDL_Window* window) {
+    const SDL_Rect usable = usable_bounds(SDL_GetDisplayForWindow(window));
+    return zephr::fitted_scale(SDL_GetWindowDisplayScale(window), usable.w, usable.h);
+}
+
+// The window came onto another display, or its display's scale changed: the drawing takes
+// that display's scale, and the window keeps within what the display can show.
+void refit_window(SDL_Window* window) {
+    const float scale = window_scale(window);
+    SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, scale),
+                             zephr::least_window_side(zephr::kLeastLayoutHeight, scale));
+    const SDL_Rect usable = usable_bounds(SDL_GetDisplayForWindow(window));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (usable.w > 0 && usable.h > 0 && (w > usable.w || h > usable.h))
+        SDL_SetWindowSize(window, std::min(w, usable.w), std::min(h, usable.h));
+    if (scale != zephr::ui_scale()) apply_system_theme(scale);
 }
 
 bool window_minimised(SDL_Window* window) {
@@ -96,11 +124,13 @@ int run_window(const zephr::CommandLine& cl) {
     float content_scale = SDL_GetDisplayContentScale(display);
     if (content_scale <= 0) content_scale = 1.0f;
     // A window larger than the display cannot be seen, and a huge one brings the renderer
-    // down: the size is kept within what the display can show and a sane maximum.
-    SDL_Rect usable{};
-    if (!SDL_GetDisplayUsableBounds(display, &usable)) usable = SDL_Rect{};
+    // down: the size is kept within what the display can show and a sane maximum. Where the
+    // least layout at the display's scale would not fit (a handheld's 1280 x 800 at scale 2),
+    // the scale gives way rather than the layout.
+    const SDL_Rect usable = usable_bounds(display);
+    const float start_scale = zephr::fitted_scale(content_scale, usable.w, usable.h);
     int pixel_width = 0, pixel_height = 0;
-    zephr::window_pixel_size(cl.width, cl.height, content_scale, usable.w, usable.h, pixel_width,
+    zephr::window_pixel_size(cl.width, cl.height, start_scale, usable.w, usable.h, pixel_width,
                              pixel_height);
     SDL_Window* window =
         SDL_CreateWindow(kTitle, pixel_width, pixel_height,
@@ -114,8 +144,8 @@ int run_window(const zephr::CommandLine& cl) {
         std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (!renderer) return fail_with_sdl_error();
-    SDL_SetWindowMinimumSize(window, static_cast<int>(800 * content_scale),
-                             static_cast<int>(540 * content_scale));
+    SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
+                             zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
     SDL_SetRenderVSync(renderer, 1);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
@@ -134,7 +164,7 @@ int run_window(const zephr::CommandLine& cl) {
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
     ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
-    apply_system_theme(SDL_GetWindowDisplayScale(window));
+    apply_system_theme(window_scale(window));
 
     // Owns the virtual gamepads, which must be closed before SDL shuts down. Made before the
     // window shows, so a script's gamepad is connected at start as a real one would be, however
@@ -175,6 +205,9 @@ int run_window(const zephr::CommandLine& cl) {
             if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
                 keep_running = false;
             if (event.type == SDL_EVENT_SYSTEM_THEME_CHANGED) apply_system_theme(zephr::ui_scale());
+            if (event.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED ||
+                event.type == SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED)
+                refit_window(window);
             zephr::request_frames(3);
             return true;
         };
@@ -197,8 +230,9 @@ int run_window(const zephr::CommandLine& cl) {
             SDL_Delay(50);
             continue;
         }
+        // The on-screen keyboard takes the gamepad for itself while it is open.
         set_navigation(app->waiting_action < 0 && !app->pad_capture_ended &&
-                       !app->game_process.running());
+                       !app->game_process.running() && !app->onscreen_keyboard.open);
         // Fonts for names in other scripts join the atlas between frames, never inside one.
         if (zephr::load_wanted_glyphs()) zephr::request_frames(3);
         const Uint64 now = SDL_GetTicksNS();

@@ -45,6 +45,9 @@ int gamepad_button_for(char c) {
     switch (c) {
     case 'A': return SDL_GAMEPAD_BUTTON_SOUTH;
     case 'B': return SDL_GAMEPAD_BUTTON_EAST;
+    case 'X': return SDL_GAMEPAD_BUTTON_WEST;
+    case 'Y': return SDL_GAMEPAD_BUTTON_NORTH;
+    case 'M': return SDL_GAMEPAD_BUTTON_START;  // the menu button
     case '[': return SDL_GAMEPAD_BUTTON_LEFT_SHOULDER;
     case ']': return SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER;
     case 'U': return SDL_GAMEPAD_BUTTON_DPAD_UP;
@@ -87,7 +90,7 @@ char text_buffers[256][2];
 }  // namespace
 
 bool script_uses_gamepad(const std::string& script) {
-    return script.find_first_of("UDLRAB[]TS@") != std::string::npos;
+    return script.find_first_of("UDLRABXYM[]TS@") != std::string::npos;
 }
 
 int virtual_pad_count(const char* value) {

@@ -6,9 +6,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
+#include "shell/in_view.h"
 #include "shell/look.h"
 #include "shell/widgets.h"
 
@@ -86,7 +88,8 @@ void navigation_step(App& app) {
     app.left_press_nav_id = 0;
     app.enter_page_requested = false;
 
-    if (capturing || app.pad_capture_ended || app.game_process.running() || app.popup_open) {
+    if (capturing || app.pad_capture_ended || app.game_process.running() || app.popup_open ||
+        app.onscreen_keyboard.open) {
         app.scroll_page_to_top = false;
         return;
     }
@@ -181,6 +184,36 @@ void page_area_hook(App& app) {
     if (d != 0 && !app.popup_open) {
         const float scroll = ImGui::GetScrollY() + d * px(1100) * ImGui::GetIO().DeltaTime;
         ImGui::SetScrollY(std::clamp(scroll, 0.0f, ImGui::GetScrollMaxY()));
+    }
+}
+
+void keep_focus_in_view(App& app, float view_bottom) {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    // Only a focus that moved (or showed its cursor) is brought into view: the right stick
+    // and the mouse wheel may scroll it away again.
+    if (g.NavWindow != window || g.NavId == 0 || !g.NavCursorVisible) {
+        app.focus_in_view_id = 0;
+        return;
+    }
+    if (g.NavId == app.focus_in_view_id) return;
+    app.focus_in_view_id = g.NavId;
+    ImRect item = ImGui::WindowRectRelToAbs(window, window->NavRectRel[ImGuiNavLayer_Main]);
+    // A scroll asked for this frame (entering the page at its top, say) is where the item will
+    // be; the positions drawn are at the scroll before it.
+    float base = window->Scroll.y;
+    if (window->ScrollTarget.y < FLT_MAX)
+        base = std::clamp(window->ScrollTarget.y -
+                              window->ScrollTargetCenterRatio.y * window->InnerRect.GetHeight(),
+                          0.0f, window->ScrollMax.y);
+    item.TranslateY(window->Scroll.y - base);
+    // A row's gap between the focus and the window's edge, so the next row shows what comes.
+    const float scroll = scroll_to_show(item.Min.y, item.Max.y, window->InnerRect.Min.y,
+                                        std::min(view_bottom, window->InnerRect.Max.y), px(48),
+                                        base, window->ScrollMax.y);
+    if (scroll != base) {
+        ImGui::SetScrollY(scroll);
+        request_frames(3);
     }
 }
 

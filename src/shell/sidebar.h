@@ -16,6 +16,10 @@ void draw_sidebar_background(App& app);
 void draw_sidebar(App& app, float height);
 // Inside the page's child window, before the page: scroll to top on request, right stick.
 void page_area_hook(App& app);
+// Inside the page's child window, after the page: a focus that the keyboard or a gamepad
+// moved lies inside the view, a row's gap from its edges; the view ends at `view_bottom`
+// (pixels on screen) when something is drawn over the window's lower part.
+void keep_focus_in_view(App& app, float view_bottom);
 // After the root window: remembers whether any popup is open.
 void record_popups(App& app);
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "shell/frame_pacing.h"
+#include "shell/in_view.h"
 #include "shell/look.h"
 
 namespace zephr {
@@ -246,7 +247,7 @@ bool toggle_switch(const char* id_text, bool on) {
 // ---------------------------------------------------------------------------------------------
 
 bool search_field(const char* id_text, char* buffer, size_t capacity, const char* hint,
-                  float width_px) {
+                  float width_px, OnscreenKeyboard* keyboard) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
@@ -260,7 +261,18 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     // The east face button leaves the field and keeps the text (ImGui's own cancel reverts it).
     if (g.ActiveId == input_id && ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false))
         ImGui::ClearActiveID();
-    const bool editing = g.ActiveId == input_id;
+    if (keyboard && !keyboard->open && g.NavId == input_id && g.NavCursorVisible &&
+        (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) &&
+        (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, false) ||
+         ImGui::IsKeyPressed(ImGuiKey_GamepadFaceUp, false))) {
+        keyboard->open_for(buffer, capacity, input_id, ImGui::GetFrameCount());
+        // The north button would also start ImGui's own editing (and ask the system for text
+        // input): the press is the on-screen keyboard's alone.
+        if (g.NavActivateId == input_id) g.NavActivateId = 0;
+    }
+    const bool served = keyboard && keyboard->open && keyboard->buffer == buffer;
+    if (served) keyboard->field_top = bb.Min.y;
+    const bool editing = g.ActiveId == input_id || served;
     const bool mouse_over = ImGui::IsMouseHoveringRect(bb.Min, bb.Max) &&
                             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const float active = animate(id + 1, as_float(editing || mouse_over), 22);
@@ -282,6 +294,9 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     ImGui::PushStyleColor(ImGuiCol_Text, t[kText]);
     ImGui::SetNextItemWidth(width_px - px(70));
     bool changed = ImGui::InputTextWithHint("##text", hint, buffer, capacity);
+    // ImGui's own editing would hold a copy of the text that the on-screen keyboard changes
+    // underneath it.
+    if (served && g.ActiveId == input_id) ImGui::ClearActiveID();
     const bool input_visible = g.LastItemData.ID == input_id &&
                                (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_Visible);
     if (input_visible && focus_next_item_pending()) {
@@ -353,8 +368,16 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
 
     bool picked = false;
     const float w = bb.GetWidth();
-    ImGui::SetNextWindowPos(ImVec2(bb.Min.x, bb.Max.y + px(6)));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, px(320)));
+    // The list opens where all of it is inside the window: below the field, else above it,
+    // else over it with a scroll of its own. A row outside the window could be picked unseen.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float pad = px(6);
+    const float wanted = std::min(static_cast<float>(count) * px(kListRowHeight) + 2 * pad, px(320));
+    const PopupPlace place = place_popup(bb.Min.y, bb.Max.y, wanted, px(6), viewport->Pos.y,
+                                         viewport->Pos.y + viewport->Size.y, px(8));
+    const float left = std::max(viewport->Pos.x, std::min(bb.Min.x, viewport->Pos.x + viewport->Size.x - w));
+    ImGui::SetNextWindowPos(ImVec2(left, place.top));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, place.height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(6), px(6)));
     const bool began = ImGui::BeginPopupEx(
         popup_id, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |

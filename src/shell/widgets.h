@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/onscreen_keyboard.h"
+
 namespace zephr {
 
 enum ButtonStyle : int { kButtonPrimary = 0, kButtonSecondary = 1, kButtonQuiet = 2 };
@@ -20,8 +22,11 @@ enum ButtonStyle : int { kButtonPrimary = 0, kButtonSecondary = 1, kButtonQuiet 
 bool button(const char* label, int style, bool enabled, float min_width, float height);
 // True when clicked; the caller flips the value.
 bool toggle_switch(const char* id, bool on);
-// True when the text changed or was cleared.
-bool search_field(const char* id, char* buffer, size_t capacity, const char* hint, float width_px);
+// True when the text changed or was cleared. With a `keyboard`, A or the north button of a
+// gamepad on the field opens it for the field's buffer (a gamepad has no keys to type with);
+// while it serves the field, the field shows as being edited.
+bool search_field(const char* id, char* buffer, size_t capacity, const char* hint, float width_px,
+                  OnscreenKeyboard* keyboard = nullptr);
 bool nav_button(const char* label, bool selected, bool focusable, float width);
 // A list_row's height in logical pixels, for lists that clip rows out of view.
 constexpr float kListRowHeight = 34;

@@ -58,13 +58,16 @@ int second_line_extent(const Image& img, const Span& card) {
     return right;
 }
 
-// How many pixels of the test card's last line (the stick values) differ between two pictures.
-int sticks_line_changes(const Image& a, const Image& b, const Span& card) {
+// How many pixels of the second line of a card's row (0 first; rows are 64 pixels apart,
+// divider included) differ between two pictures: the test card's rows are the held buttons,
+// the sticks and the triggers.
+int line_changes(const Image& a, const Image& b, const Span& card, int row) {
     int changed = 0;
-    for (int y = card.bottom - 30; y < card.bottom - 8; ++y)
+    for (int y = card.top + 64 * row + 28; y < card.top + 64 * row + 52; ++y)
         for (int x = 282; x < 700; ++x) changed += a.pixel(x, y) != b.pixel(x, y);
     return changed;
 }
+constexpr int kHeldRow = 0, kSticksRow = 1;
 
 class ControllersWindow : public LauncherTest {
 protected:
@@ -157,8 +160,9 @@ TEST_F(ControllersWindow, PlayerTwoTakesAKeyAndTheUsualLayoutGivesItBack) {
     EXPECT_EQ(value("keyboard2", "lp"), "A");
     EXPECT_EQ(value("keyboard1", "lp"), "none");
     EXPECT_EQ(value("keyboard1", "mp"), "S");
-    // Player 1, then "Back to the usual layout": A comes back from player 2.
-    run("2rre" "rre", 0);
+    // Player 1, then "Back to the usual layout" and Reset in its question: A comes back
+    // from player 2.
+    run("2rre" "rre" "re", 0);
     EXPECT_EQ(value("keyboard1", "lp"), "A");
     EXPECT_EQ(value("keyboard2", "lp"), "none");
 }
@@ -168,7 +172,7 @@ TEST_F(ControllersWindow, FiveGamepadsShowFourRowsAndTheTestFollowsTheTestedOne)
     Image first = run("2rrdde*A", 5, "980x700");
     // The same with the button held on the third gamepad.
     Image third = run("2rrdde@@*A", 5, "980x700");
-    Image four = run("2", 4, "980x700");
+    Image four = run("2rrdde", 4, "980x700");
 
     const std::vector<Span> a = cards(first), b = cards(third), f = cards(four);
     ASSERT_GE(a.size(), 2u);
@@ -188,11 +192,12 @@ TEST_F(ControllersWindow, FiveGamepadsShowFourRowsAndTheTestFollowsTheTestedOne)
     const int row = ((fill_top + fill_bottom) / 2 - a[0].top) * 4 / (a[0].bottom - a[0].top);
     EXPECT_EQ(row, 2);
 
-    // "(press any button)" while the untested gamepad's button is held; "a" for the tested one.
+    // "(press any button)" while the untested gamepad's button is held, as with nothing held;
+    // the button's name for the tested one.
+    ASSERT_GE(f.size(), 2u);
     EXPECT_GT(second_line_extent(first, a[1]), 80);
-    const int held = second_line_extent(third, b[1]);
-    EXPECT_GT(held, 0);
-    EXPECT_LT(held, 20);
+    EXPECT_EQ(line_changes(first, four, a[1], kHeldRow), 0);
+    EXPECT_GT(line_changes(third, four, b[1], kHeldRow), 20);
 }
 
 // The test card draws only when the gamepad changes, not every frame: a button held after the
@@ -217,18 +222,14 @@ TEST_F(ControllersWindow, TheTestCardFollowsTheGamepadAfterThePageRests) {
     const Span card = test_card(untouched);
     ASSERT_GT(card.top, 0) << "the test card never showed";
     const Image held = running.capture_when([&](const Image& img) {
-        const Span now = test_card(img);
-        const int extent = now.top > 0 ? second_line_extent(img, now) : 0;
-        return extent > 0 && extent < 20;  // "b"
+        return test_card(img).top == card.top && line_changes(untouched, img, card, kHeldRow) > 20;
     }, 30000);
-    const int extent = second_line_extent(held, card);
-    EXPECT_GT(extent, 0);
-    EXPECT_LT(extent, 20) << "the held button never showed";
-    EXPECT_EQ(sticks_line_changes(untouched, held, card), 0) << "the sticks are still at rest";
+    EXPECT_GT(line_changes(untouched, held, card, kHeldRow), 20) << "the held button never showed";
+    EXPECT_EQ(line_changes(untouched, held, card, kSticksRow), 0) << "the sticks are still at rest";
     const Image pushed = running.capture_when(
-        [&](const Image& img) { return sticks_line_changes(held, img, card) > 10; }, 30000);
-    EXPECT_GT(sticks_line_changes(held, pushed, card), 10) << "the pushed stick never showed";
-    EXPECT_EQ(second_line_extent(pushed, card), extent) << "the button is still held";
+        [&](const Image& img) { return line_changes(held, img, card, kSticksRow) > 10; }, 30000);
+    EXPECT_GT(line_changes(held, pushed, card, kSticksRow), 10) << "the pushed stick never showed";
+    EXPECT_EQ(line_changes(held, pushed, card, kHeldRow), 0) << "the button is still held";
 }
 
 }  // namespace

@@ -230,6 +230,20 @@ Image RunningLauncher::capture() const {
     return image;
 }
 
+RunningLauncher::Placement RunningLauncher::placement() const {
+    Placement p;
+    if (!display) return p;
+    const Window w = find_window(display, DefaultRootWindow(display), "Quorvex");
+    XWindowAttributes attributes;
+    Window child = 0;
+    if (!w || !XGetWindowAttributes(display, w, &attributes) ||
+        !XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child))
+        return Placement{};
+    p.width = attributes.width;
+    p.height = attributes.height;
+    return p;
+}
+
 bool RunningLauncher::click(int x, int y) const {
     if (!display) return false;
     const Window w = find_window(display, DefaultRootWindow(display), "Quorvex");
@@ -332,7 +346,9 @@ pid_t xvfb_pid = 0;
 // Starts Xvfb on display :n; true once it accepts connections on its socket.
 bool try_xvfb(int n) {
     const std::string display = ":" + std::to_string(n);
-    std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "1920x1200x24",
+    // A program may ask for a handheld's screen (QUORVEX_TEST_SCREEN=1280x800x24, say).
+    const char* screen = std::getenv("QUORVEX_TEST_SCREEN");
+    std::vector<std::string> args = {"Xvfb", display, "-screen", "0", screen && *screen ? screen : "1920x1200x24",
                                      "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& s : args) argv.push_back(s.data());

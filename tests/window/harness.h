@@ -67,6 +67,12 @@ public:
     Image capture() const;
     // Captures until `ready` says yes or the time is up; returns the last capture.
     Image capture_when(const std::function<bool(const Image&)>& ready, int timeout_ms) const;
+    // Where the X server shows the window: its top-left corner on the screen and its size;
+    // all 0 while it is not shown.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Placement placement() const;
     // Moves the mouse to (x, y) of the window and clicks the left button, as a person does;
     // false when the window is not shown.
     bool click(int x, int y) const;

@@ -77,4 +77,17 @@ TEST(CaptureRules, EachPressEndsChangesOrPassesTheWaitAsTheRulesSay) {
     }
 }
 
+TEST(CaptureRules, AWaitCountsItsSecondsDownAndEndsAfterFive) {
+    const struct {
+        uint64_t started, now;
+        int32_t left;
+    } cases[] = {
+        {1000, 1000, 5}, {1000, 1999, 5}, {1000, 2000, 4}, {1000, 5001, 1},
+        {1000, 5999, 1}, {1000, 6000, 0}, {1000, 90000, 0},
+        {1000, 500, 5},  // a clock read before the start counts as the start
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zephr::capture_seconds_left(c.started, c.now), c.left) << c.now - c.started;
+}
+
 }  // namespace

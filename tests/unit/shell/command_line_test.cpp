@@ -103,7 +103,7 @@ TEST(CommandLine, WindowSizeStaysWithinTheDisplayAndTheMaximum) {
 }
 
 TEST(ScriptedInput, OnlyGamepadCharactersNeedTheVirtualGamepad) {
-    for (const char* s : {"A", "[", "]", "B", "U", "D", "L", "R", "2dd\"Abc\"e"})
+    for (const char* s : {"A", "[", "]", "B", "X", "Y", "M", "U", "D", "L", "R", "2dd\"Abc\"e"})
         EXPECT_TRUE(zephr::script_uses_gamepad(s)) << s;
     for (const char* s : {"", "udlrexsf", "012", "\"abc\""})
         EXPECT_FALSE(zephr::script_uses_gamepad(s)) << s;

@@ -1,0 +1,361 @@
+// The launcher on a handheld's screen: an X server of 1280 x 800 (QUORVEX_TEST_SCREEN, set
+// for this program), display scales through SDL_VIDEO_X11_SCALING_FACTOR, and a gamepad in
+// the hands (virtual gamepads driven by --press). Judged by where the X server shows the
+// window, by its pixels and by the files it writes. Light theme.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Image;
+using harness::LauncherTest;
+using harness::near;
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+// Read by the harness when it starts this program's X server, after static initialisation.
+const bool kHandheldScreen = setenv("QUORVEX_TEST_SCREEN", "1280x800x24", 1) == 0;
+constexpr uint32_t kCard = 0xf5f5f7ff;    // also the sidebar's fill
+constexpr uint32_t kAccent = 0xe0287dff;  // the focus ring
+constexpr uint32_t kBorder = 0xe5e5eaff;  // a popup's border, the dividers
+
+// A box of pixels, [left, right) x [top, bottom); empty when right <= left.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left; }
+};
+
+// The box around every pixel of `region` near `colour`.
+Box extent_of(const Image& img, uint32_t colour, int tolerance, Box region) {
+    Box b{region.right, region.bottom, region.left, region.top};
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            if (near(img.pixel(x, y), colour, tolerance)) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x + 1);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b.right <= b.left ? Box{} : b;
+}
+
+// The longest run of pixels near `colour` down any column of [x0, x1): its top and bottom in
+// a box x0..x1 wide; empty when there is none.
+Box longest_run_down(const Image& img, uint32_t colour, int tolerance, int x0, int x1) {
+    Box best;
+    for (int x = x0; x < x1; ++x) {
+        int top = -1;
+        for (int y = 0; y <= img.height; ++y) {
+            const bool in = y < img.height && near(img.pixel(x, y), colour, tolerance);
+            if (in && top < 0) top = y;
+            if (!in && top >= 0) {
+                if (y - top > best.bottom - best.top) best = Box{x0, top, x1, y};
+                top = -1;
+            }
+        }
+    }
+    return best;
+}
+
+Box whole(const Image& img) { return Box{0, 0, img.width, img.height}; }
+
+// How many pixels differ between two pictures of one size, and the box they lie in.
+Box changes(const Image& a, const Image& b, int* count) {
+    Box box{a.width, a.height, 0, 0};
+    *count = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++*count;
+                box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                          std::max(box.bottom, y + 1)};
+            }
+    return *count ? box : Box{};
+}
+
+int px(float v, float scale) { return static_cast<int>(std::lround(v * scale)); }
+
+// The value of `key` in `section` of an INI text, "" when there is none.
+std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
+        else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+class Handheld : public LauncherTest {
+protected:
+    // The launcher in dir/l with the stand-in game program beside it and, when asked, the
+    // reference ROM set; a later start (the first-run preset settled, Enhanced).
+    void SetUp() override {
+        LauncherTest::SetUp();
+        launcher = launcher_copy(dir / "l");
+        fs::copy_file(harness::bin_dir() / "quorvex_app", dir / "l" / "quorvex_app",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(home() / "launcher.ini") << "[launcher]\npreset_chosen=1\n";
+        std::ofstream(home() / "settings.ini") << "[features]\npreset=enhanced\n";
+    }
+    harness::Launch at(const std::vector<std::string>& args, const std::string& scale,
+                       std::map<std::string, std::string> env = {}) const {
+        env["SDL_VIDEO_X11_SCALING_FACTOR"] = scale;
+        return launch_of(args, env, launcher);
+    }
+    std::string settings() const { return read_file(home() / "settings.ini"); }
+
+    fs::path launcher;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The window fits the screen at every scale.
+// ---------------------------------------------------------------------------------------------
+
+class HandheldScale : public Handheld, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HandheldScale, TheShownWindowAndEveryPagesControlsLieWithinTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+    {
+        harness::RunningLauncher running(at({}, GetParam()));
+        running.capture_when([](const Image& img) { return !img.empty(); }, 20000);
+        const auto p = running.placement();
+        ASSERT_GT(p.width, 0) << "the window never showed";
+        EXPECT_GE(p.x, 0);
+        EXPECT_GE(p.y, 0);
+        EXPECT_LE(p.x + p.width, kScreenWidth);
+        EXPECT_LE(p.y + p.height, kScreenHeight);
+        // Nothing is given up for it: at least the least layout, 800 x 540, at the drawn scale.
+        EXPECT_GE(p.width * 540, p.height * 800 - 800) << p.width << "x" << p.height;
+    }
+    // Every page's cards, and the controls at their right-hand edge, end inside the window
+    // with the page's margin (44 units) to spare.
+    const fs::path prefix = dir / "page";
+    const harness::Outcome r = run(at({"--screenshot", prefix.string()}, GetParam()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const float scale = std::min(std::stof(GetParam()), 800.0f / 540);
+    for (int page = 0; page < 3; ++page) {
+        const Image img = harness::load_png(prefix.string() + std::to_string(page) + ".png");
+        ASSERT_FALSE(img.empty()) << page;
+        EXPECT_LE(img.width, kScreenWidth);
+        EXPECT_LE(img.height, kScreenHeight);
+        const Box cards = extent_of(img, kCard, 0, Box{px(221, scale), 0, img.width, img.height});
+        ASSERT_FALSE(cards.empty()) << "page " << page << " shows no card";
+        EXPECT_LE(cards.right, img.width - px(44, scale) + 1) << "page " << page;
+        EXPECT_GE(cards.left, px(264, scale) - 1) << "page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HandheldScale, ::testing::Values("1", "1.5", "2"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return "scale_" + name;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The focus is in view, and popups stay in the window.
+// ---------------------------------------------------------------------------------------------
+
+// A gamepad at start puts the focus on Play; in a small window Play is brought fully into
+// view, a row's gap (48 units) from the edges, rather than left as a sliver at the bottom.
+TEST_F(Handheld, TheStartFocusIsInViewWithARowsGap) {
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+    const struct {
+        const char* size;
+        const char* scale;
+    } cases[] = {{"800x540", "1"}, {"980x660", "1.5"}};
+    for (const auto& c : cases) {
+        harness::RunningLauncher running(
+            at({"--size", c.size, "--press", ""}, c.scale, {{"QUORVEX_PRESS_GAMEPADS", "1"}}));
+        const float scale = std::min(std::stof(c.scale), 800.0f / 540);
+        // Once the ring is whole and the page has settled (the scroll comes a frame after the
+        // focus): two captures alike. Without the scroll, the ring stays a sliver.
+        Image previous;
+        const Image img = running.capture_when([&](const Image& i) {
+            int n = 1;
+            if (!previous.empty()) changes(previous, i, &n);
+            previous = i;
+            const Box ring = extent_of(i, kAccent, 40, whole(i));
+            return n == 0 && ring.bottom - ring.top > px(44, scale);
+        }, 20000);
+        const Box ring = extent_of(img, kAccent, 40, whole(img));
+        ASSERT_FALSE(ring.empty()) << c.size << ": no focus ring";
+        // The ring lies about 6 units outside the button.
+        EXPECT_GE(ring.top, px(48 - 7, scale)) << c.size;
+        EXPECT_LE(ring.bottom, img.height - px(48 - 7, scale)) << c.size;
+        EXPECT_GT(ring.bottom - ring.top, px(44, scale)) << c.size << ": the whole of Play";
+    }
+}
+
+// The last choice list of the Features page (Faster menus: Off, Short, None), reached by
+// moving down to it: every row of its list is inside the window, and the row drawn with the
+// focus is the one that is stored.
+TEST_F(Handheld, TheLastChoiceListOpensInsideTheWindowAndStoresTheRowShown) {
+    for (const char* size : {"980x660", "800x540"}) {
+        std::ofstream(home() / "settings.ini") << "[features]\npreset=enhanced\n";
+        const int width = std::stoi(size);
+        const int field_right = 264 + std::min(720, width - 220 - 88) - 18;
+        const int field_left = field_right - 190;
+        // Into the page (the preset list), down 14 rows to Faster menus, A opens its list, D.
+        const std::string to_list = "1rr" + std::string(14, 'd') + "AD";
+        const Image img = screenshot(at({"--size", size}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), to_list);
+        ASSERT_FALSE(img.empty());
+        // The list's border: a long vertical run at its left edge, the field's left edge.
+        const Box border = longest_run_down(img, kBorder, 6, field_left - 1, field_left + 2);
+        ASSERT_GT(border.bottom - border.top, 40) << size << ": no list drawn";
+        // The straight part of the edge, between corners of radius 12.
+        const int top = border.top - 12, bottom = border.bottom + 12;
+        EXPECT_GE(top, 0) << size;
+        EXPECT_LE(bottom, img.height) << size;
+        // All three rows and the margins, with no scroll of its own.
+        EXPECT_GE(bottom - top, 3 * 34 + 12 - 2) << size;
+        const Box ring = extent_of(img, kAccent, 40, Box{field_left, top, field_right, bottom});
+        ASSERT_FALSE(ring.empty()) << size << ": no row has the focus";
+        const int row = ((ring.top + ring.bottom) / 2 - top - 6) / 34;
+
+        screenshot(at({"--size", size}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), to_list + "A");
+        EXPECT_EQ(value_of(settings(), "features", "fast_menus"), std::to_string(row)) << size << "\n" << settings();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Controllers page with a gamepad alone.
+// ---------------------------------------------------------------------------------------------
+
+// Pixels of the light pink that a waiting binding button is filled with (the accent's wash
+// over the card), as against the thin, darker focus ring.
+int waiting_fill(const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t p = img.pixel(x, y);
+            const int r = static_cast<int>(p >> 24), g = static_cast<int>((p >> 16) & 0xff);
+            n += r > 0xd8 && g > 0xb0 && r - g > 12;
+        }
+    return n;
+}
+
+// B binds like any button while a gamepad input waits, so a wait left alone must end by
+// itself: its text counts down, and after 5 seconds it ends with nothing changed.
+TEST_F(Handheld, AGamepadWaitLeftAloneCountsDownAndEndsUnchanged) {
+    // Into the page on the Test button, six rows down to Light punch's key, right to its
+    // gamepad input, A starts the wait.
+    harness::RunningLauncher running(
+        at({"--press", "2rr" "DDDDDD" "R" "A"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}));
+    // Once the wait has settled in (its fill fades in): two captures alike.
+    Image previous;
+    const Image first = running.capture_when([&](const Image& i) {
+        int n = 1;
+        if (!previous.empty()) changes(previous, i, &n);
+        previous = i;
+        return waiting_fill(i) > 3000 && n == 0;
+    }, 30000);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_GT(waiting_fill(first), 3000) << "the wait never began";
+    // The seconds count down in the button while it waits.
+    const Image later = running.capture_when([&](const Image& i) {
+        int n = 0;
+        changes(first, i, &n);
+        return waiting_fill(i) > 3000 && n > 0;
+    }, 30000);
+    int counted = 0;
+    const Box digits = changes(first, later, &counted);
+    EXPECT_GT(counted, 0) << "no countdown";
+    EXPECT_LT(digits.right - digits.left, 30) << "only the count changes";
+    const Image ended = running.capture_when([](const Image& i) { return waiting_fill(i) < 1000; }, 60000);
+    EXPECT_LT(waiting_fill(ended), 1000) << "the wait never ended";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3000));
+    EXPECT_EQ(settings(), "[features]\npreset=enhanced\n") << "nothing was bound";
+}
+
+// "Back to the usual layout" asks first, with Cancel focused: a second press changes nothing;
+// only Reset puts player 1's keys back.
+TEST_F(Handheld, TheUsualLayoutAsksFirstAndOnlyResetResets) {
+    const std::string before = "[features]\npreset=enhanced\n[keyboard1]\nlp=Q\n";
+    auto reset_with = [&](const std::string& answer) {
+        std::ofstream(home() / "settings.ini") << before;
+        // Into the page on Player 1, right twice to "Back to the usual layout", Return.
+        return screenshot(at({}, "1"), "2rr" "rr" "e" + answer);
+    };
+    const Image asked = reset_with("");
+    EXPECT_LT(asked.pixel(600, 20) >> 24, 0xe0u) << "the page is dimmed under the question";
+    EXPECT_EQ(read_file(home() / "settings.ini"), before);
+    const Image cancelled = reset_with("e");
+    EXPECT_EQ(cancelled.pixel(600, 20), 0xffffffffu) << "the question is gone";
+    EXPECT_EQ(read_file(home() / "settings.ini"), before);
+    reset_with("x");  // Escape answers no as well
+    EXPECT_EQ(read_file(home() / "settings.ini"), before);
+    reset_with("re");
+    EXPECT_EQ(value_of(settings(), "keyboard1", "lp"), "A") << settings();
+}
+
+// The test card shows the triggers: the right one pulled changes one line, nothing else.
+TEST_F(Handheld, TheTestCardShowsAPulledTrigger) {
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    const Image rest = screenshot(at({}, "1", pad), "2");
+    const Image pulled = screenshot(at({}, "1", pad), "2*T");
+    int count = 0;
+    const Box changed = changes(rest, pulled, &count);
+    EXPECT_GT(count, 20) << "the pulled trigger does not show";
+    EXPECT_LT(changed.bottom - changed.top, 24) << "one line changes";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typing a search with the gamepad alone.
+// ---------------------------------------------------------------------------------------------
+
+// "hit" typed on the on-screen keyboard with the virtual gamepad: the results follow while
+// the keyboard is open, and stay once B has put it away, exactly as when typed on a keyboard
+// ("2 of 14 features", the two Training rows). 1280 x 800 at scale 1, so the page does not
+// scroll and the pictures can be laid over each other.
+TEST_F(Handheld, AGamepadAloneTypesASearchOnTheOnscreenKeyboard) {
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    const harness::Launch l = at({"--size", "1280x800"}, "1", pad);
+    // The keyboard's way: on the search field, A opens the keyboard on q; down and five right
+    // to h, A; up, right to i, A; three left to t, A twice, and X takes the second t back.
+    const std::string typed = "D" "RRRRRA" "URA" "LLLAAX";
+    // The right shoulder goes to the Features page's sidebar entry, Right enters the page on
+    // the preset list, Down reaches the search field.
+    const Image open = screenshot(l, "]RDA" + typed);
+    const Image closed = screenshot(l, "]RDA" + typed + "B");
+    // The north button opens it as well, and Start closes it.
+    const Image closed_by_start = screenshot(l, "]RDY" + typed + "M");
+    // The same search typed on a keyboard: Ctrl+F, then the text.
+    const Image reference = screenshot(l, "1f\"hit\"");
+    ASSERT_FALSE(open.empty());
+    ASSERT_FALSE(reference.empty());
+
+    // The search field: its band, from its fill down x = 600.
+    const Box field = longest_run_down(reference, 0xe3e3e8ff, 0, 600, 601);
+    ASSERT_GT(field.bottom - field.top, 30) << "no search field being edited";
+    int count = 0;
+    // Closed: only the field's own band (its fill, its focus ring) differs from the reference.
+    const Box closed_changes = changes(reference, closed, &count);
+    EXPECT_TRUE(count == 0 || (closed_changes.top >= field.top - 10 && closed_changes.bottom <= field.bottom + 10))
+        << count << " pixels differ in rows " << closed_changes.top << ".." << closed_changes.bottom;
+    const Box start_changes = changes(reference, closed_by_start, &count);
+    EXPECT_TRUE(count == 0 || (start_changes.top >= field.top - 10 && start_changes.bottom <= field.bottom + 10))
+        << count << " pixels differ in rows " << start_changes.top << ".." << start_changes.bottom;
+    // Open: besides the field, only the keyboard over the lower part of the window differs;
+    // the count line and the rows above it are the reference's.
+    const Box keys = extent_of(open, kAccent, 40, Box{220, field.bottom + 10, open.width, open.height});
+    ASSERT_FALSE(keys.empty()) << "no key has the focus";
+    // The focused t is in the second row: its ring about 54 units under the panel's top.
+    const int panel_top = keys.top - 60;
+    int above = 0;
+    for (int y = field.bottom + 10; y < std::min(panel_top, open.height); ++y)
+        for (int x = 0; x < open.width; ++x) above += open.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(above, 0) << "the results above the keyboard differ from the typed search's";
+    EXPECT_GT(panel_top, field.bottom + 150) << "the count line and a result show above the keys";
+    EXPECT_LT(keys.bottom, open.height);
+}
+
+}  // namespace
