@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prepares a Debian 12 machine to build and test the launcher:
 #   - installs the Debian packages the build and the tests use (only the missing ones);
 #   - fetches SDL 3, Dear ImGui and the Inter font from newer Debian suites with apt-get

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two desktop entries in the user's applications folder, one that plays straight away
 // and one that opens the launcher, and the game's icon beside them under an AppImage. They
 // are the first half of adding the game to Steam (steam.h).

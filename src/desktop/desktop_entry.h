@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the desktop entries and of the Steam link, built from strings only: no file,
 // no environment, no SDL. The files and the commands around them are in desktop_entries.h
 // and steam.h.

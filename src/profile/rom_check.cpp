@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // [SECTION] The set's lists
 // [SECTION] List parsing
 // [SECTION] Graphics arrangement

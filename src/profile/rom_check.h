@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ROM-set check: a complete set loader run to the end, whose images are thrown away.
 #pragma once
 

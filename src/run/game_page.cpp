@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Game page: the ROM set and its check, the display and sound switches, Play, the line
 // that says why Play is off or how the game ended, and the Steam card. It keeps no state:
 // everything is decided each frame from App, the settings files and the file system.

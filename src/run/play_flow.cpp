@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/play_flow.h"
 
 #include <SDL3/SDL_messagebox.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road from the wish to play to the game's start, shared by the Play button and --play.
 #pragma once
 

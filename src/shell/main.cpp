@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's entry point: command line, start-up, the idle-friendly frame loop and
 // shut-down. With --play or --check it never opens a window.
 #include <SDL3/SDL.h>
