@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
         return status;
     }
     if (cl.usage_error) {
+        std::fprintf(stderr, "quorvex-launcher: %s\n", cl.usage_problem.c_str());
         std::fputs(zephr::kUsageText, stderr);
         return zephr::kUsageExitStatus;
     }
