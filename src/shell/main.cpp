@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 
+#include "desktop/desktop_entry.h"
 #include "profile/rom_check.h"
 #include "run/play_flow.h"
 #include "shell/app.h"
@@ -244,7 +245,7 @@ int run_window(const zephr::CommandLine& cl) {
 
 int main(int argc, char** argv) {
     const zephr::CommandLine cl = zephr::parse_command_line(argc, argv);
-    SDL_SetAppMetadata(kTitle, kVersion, "org.quorvex.launcher");
+    SDL_SetAppMetadata(kTitle, kVersion, zephr::kLauncherAppId);
     if (cl.play) {
         int status = zephr::direct_play();
         SDL_Quit();
