@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Benchmark of the ROM-set check, run by hand (not by CI). Generates the reference set in a
 # temporary folder, warms the page cache, and prints from one run the median wall time of
 #   - quorvex-launcher --check on the set,

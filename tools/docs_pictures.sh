@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's pictures: every page in the light and the dark theme, with the reference
 # ROM set chosen and, on the Controllers page, the script's virtual gamepad, in an X server of
 # its own, and the Game page with its STEAM card, which shows when a `steam` is on PATH (here a

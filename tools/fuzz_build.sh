@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the fuzz scripts: builds fuzz targets from the real core in a build of their own,
 # with clang, AddressSanitizer and UndefinedBehaviorSanitizer (the CMake option QUORVEX_FUZZ).
 #   fuzz_build NAME WORK TARGET...     builds into WORK/build; NAME only labels the message

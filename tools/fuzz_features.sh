@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the reading of the game program's feature list (parse_feature_list, then the search
 # index and the preset rules over what it gives) with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer. Run by hand, not by CI.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the settings file (Ini::load and Ini::save round trips) with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer. Run by hand, not by CI.
 #   tools/fuzz_ini.sh [RUNS]     (default 1000000)

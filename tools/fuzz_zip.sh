@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the zip reader (open_zip + read_member) with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer. Run by hand, not by CI.
 #   tools/fuzz_zip.sh [RUNS]     (default 5000000)

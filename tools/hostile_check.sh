@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the real launcher's --check on ROM sets made to hurt it and prints, for each, the wall
 # time, the exit status, the peak memory and the start of the message. Run by hand (not by
 # CI); a check that does not end within 10 s is stopped and shows status 124.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the launcher at rest: frames presented per second and CPU use, over a window of
 # SECONDS (default 10) after a settling pause, in its own Xvfb. Optional: a --press script
 # played first (for example "2" to switch pages, or a toggle), and extra launcher options.

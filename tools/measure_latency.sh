@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures how long a gamepad press made while the launcher rests takes to reach the screen:
 # from the press (the script's `~`, which lets the launcher rest about a second and then
 # presses the next input from a timer, printing the time) to the next frame presented (the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the time from starting the program to its first presented frame, for the launcher
 # and for a bare SDL + Dear ImGui window of the same size (tools/bare_window), in one X server
 # and one run, taking turns RUNS times each, and prints the medians and their ratio.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the measuring scripts: a private X server for one measurement, ended with the
 # script. Sets WORK (a scratch folder, removed at the end), DISPLAY_NUM and XVFB. A script
 # that starts the launcher in the background puts its process number into LAUNCHER.

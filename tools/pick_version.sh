@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Chooses which version of a Debian package tools/setup.sh fetches, from the package's index
 # stanzas on standard input (what `apt-cache showsrc NAME` or `apt-cache show NAME` prints).
 #   tools/pick_version.sh NAME PIN SERIES [NEWER_SERIES]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prepares a Debian 12 machine to build and test the launcher:
 #   - installs the Debian packages the build and the tests use (only the missing ones);
 #   - fetches SDL 3, Dear ImGui and the Inter font from newer Debian suites with apt-get
@@ -22,7 +23,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 USER_HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 CACHE="${XDG_CACHE_HOME:-$USER_HOME/.cache}/quorvex-launcher"
 # Bump when the way the dependencies are built changes, so old caches are not reused.
-BUILD_RECIPE=3
+BUILD_RECIPE=4
 prefix_for() { echo "$CACHE/deps-sdl$1-imgui$2-inter$3-r${BUILD_RECIPE}"; }
 PREFIX=$(prefix_for "$SDL_VERSION" "$IMGUI_VERSION" "$INTER_VERSION")
 # When a pin was no longer offered: the prefix built instead, then the lines that said so.
@@ -50,6 +51,7 @@ PACKAGES=(
   fonts-wqy-microhei fontconfig
   xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
+  lintian appstream man-db  # package tests: lintian, the metainfo's validation, man -l
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -66,15 +68,45 @@ if ((${#missing[@]})); then
   } >"$CACHE/apt-install.log" 2>&1 || { cat "$CACHE/apt-install.log" >&2; exit 1; }
 fi
 
+DL="$CACHE/downloads"
+nover() { echo "${1#*:}"; }                 # file names carry no epoch
+upstream() { local v; v=$(nover "$1"); echo "${v%-*}"; }
+
+# The Debian copyright files of what the launcher carries, kept in the prefix for its notices:
+# from the fetched source packages and the font's package, as they are.
+copy_notices() { # PREFIX SDL IMGUI INTER
+  local to="$1/share/copyright" tmp
+  tmp=$(mktemp -d "$1/share/.copyright.XXXXXX")
+  tar -xJOf "$DL/libsdl3_$(nover "$2").debian.tar.xz" debian/copyright >"$tmp/libsdl3" \
+    && tar -xJOf "$DL/imgui_$(nover "$3").debian.tar.xz" debian/copyright >"$tmp/imgui" \
+    && dpkg-deb --fsys-tarfile "$DL/fonts-inter-variable_${4//:/%3a}_all.deb" \
+       | tar -xO ./usr/share/doc/fonts-inter-variable/copyright >"$tmp/fonts-inter-variable" \
+    || { rm -rf "$tmp"; log "the copyright files are not in $DL"; exit 1; }
+  printf 'libsdl3 %s\nimgui %s\nfonts-inter-variable %s\n' "$2" "$3" "$4" >"$tmp/versions"
+  chmod 755 "$tmp"
+  rm -rf "$to"
+  mv -T "$tmp" "$to" 2>/dev/null || rm -rf "$tmp"  # another set-up was quicker
+}
+# A prefix built before the notices were kept gets them from the downloads it was built from,
+# whose versions its name holds (deps-sdlV-imguiV-interV-rN).
+with_notices() { # PREFIX
+  [ -f "$1/share/copyright/versions" ] && return 0
+  local v=${1##*/deps-sdl}; v=${v%-r*}
+  local rest=${v#*-imgui}
+  copy_notices "$1" "${v%%-imgui*}" "${rest%%-inter*}" "${rest#*-inter}"
+}
+
 # A finished prefix for these pins, or for what was taken instead of them last time.
 finish_if_ready() {
   if [ -f "$PREFIX/.complete" ]; then
+    with_notices "$PREFIX"
     echo "$PREFIX"
     exit 0
   fi
   if [ -f "$CHOICE" ]; then
     local built; built=$(head -n1 "$CHOICE")
     if [ -f "$built/.complete" ]; then
+      with_notices "$built"
       tail -n +2 "$CHOICE" >&2
       echo "$built"
       exit 0
@@ -91,7 +123,6 @@ finish_if_ready
 
 # ---------------------------------------------------------------- newer suites, privately
 APT_DIR="$CACHE/apt"
-DL="$CACHE/downloads"
 mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$DL"
 # The archive address comes from the system's own apt configuration (its main suite).
 ARCHIVE=$(apt-get indextargets --format '$(REPO_URI) $(SUITE)' | awk '$2 !~ /-/ {print $1; exit}')
@@ -132,13 +163,12 @@ remember_choice() {
   { echo "$BUILT"; cat "$NOTES"; } > "$CHOICE.new" && mv "$CHOICE.new" "$CHOICE"
 }
 if [ -f "$BUILT/.complete" ]; then
+  with_notices "$BUILT"
   remember_choice
   echo "$BUILT"
   exit 0
 fi
 
-nover() { echo "${1#*:}"; }                 # file names carry no epoch
-upstream() { local v; v=$(nover "$1"); echo "${v%-*}"; }
 INTER_DEB="$DL/fonts-inter-variable_${INTER//:/%3a}_all.deb"
 if [ ! -f "$DL/.fetched-$SDL-$IMGUI-$INTER" ]; then
   log "fetching libsdl3 $SDL, imgui $IMGUI, fonts-inter-variable $INTER"
@@ -171,16 +201,20 @@ dpkg-deb -x "$INTER_DEB" "$WORK/inter"
 find "$WORK/inter" -name InterVariable.ttf -exec cp {} "$BUILT/share/InterVariable.ttf" \;
 [ -f "$BUILT/share/InterVariable.ttf" ] || { log "InterVariable.ttf not in the package"; exit 1; }
 
-log "building SDL 3 (about a minute and a half)"
+log "building SDL 3 (about three minutes on two cores)"
+sdl_start=$SECONDS
 # The features of Debian's own build of this package (X11, Wayland with decorations, PipeWire,
 # PulseAudio, ALSA, ...), less tests, examples and JACK. Unlike Debian's, the libraries behind
 # them are opened when first used (SDL's default), so --check and --play, which open no window
 # and play no sound, start without loading some fifty libraries.
 # Static only: the launcher carries SDL inside it, so a built or installed launcher runs
-# wherever it is copied, without this cache and without a library beside it.
+# wherever it is copied, without this cache and without a library beside it. SDL's file names
+# (in its assertions) are written relative to its source, so no path of this cache ends up in
+# the launcher and two machines build the same bytes.
 cmake -S "$WORK/sdl" -B "$WORK/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$BUILT" -DCMAKE_INSTALL_LIBDIR=lib \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+  -DCMAKE_C_FLAGS="-ffile-prefix-map=$WORK/=" -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$WORK/=" \
   -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
   -DSDL_INSTALL_DOCS=OFF -DSDL_DEPS_SHARED=ON -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_JACK=OFF \
   -DSDL_OSS=OFF -DSDL_VENDOR_INFO="quorvex-launcher setup" \
@@ -188,6 +222,8 @@ cmake -S "$WORK/sdl" -B "$WORK/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   && cmake --build "$WORK/sdl-build" >>"$CACHE/sdl-build.log" 2>&1 \
   && cmake --install "$WORK/sdl-build" >>"$CACHE/sdl-build.log" 2>&1 \
   || { tail -n 40 "$CACHE/sdl-build.log" >&2; exit 1; }
+log "SDL 3 built in $((SECONDS - sdl_start)) s"
+copy_notices "$BUILT" "$SDL" "$IMGUI" "$INTER"
 rm -rf "$WORK"
 touch "$BUILT/.complete"
 remember_choice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/binding_storage.h"
 #include "controls/capture_rules.h"
 #include "controls/controllers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/binding_storage.h"
 
 #include <SDL3/SDL_gamepad.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bindings in settings.ini: the texts SDL gives keys and gamepad inputs, reading the four
 // binding sections at start and writing them back through the game settings' Ini. Uses SDL's
 // key and gamepad names, which need neither video nor an initialised SDL.

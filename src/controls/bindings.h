@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key and gamepad input of every action for both players, their defaults and the rules
 // that keep one key or button from doing two things. Plain data and plain functions: the
 // names SDL gives keys and buttons live in binding_storage.h.

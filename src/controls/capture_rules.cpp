@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/capture_rules.h"
 
 namespace zephr {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key or gamepad press does while a binding waits for one, apart from SDL's events,
 // so the rules can be tested alone. Scancodes, buttons and axes use SDL's numbering.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bindings as the App holds them: changing them by their rules with a save at once, and
 // the capture that gives a waiting binding the next key or gamepad press.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Controllers page: the connected gamepads with a live test of one of them, the key and
 // gamepad input of every action for the chosen player, and the game's help about its keys.
 // The bindings and their rules are binding_storage.h's and bindings.h's; the page only draws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/desktop_entries.h"
 
 #include <fcntl.h>
@@ -21,13 +22,13 @@ std::string launcher_location() {
 }
 
 bool write_desktop_entry(const fs::path& file, std::string_view name, std::string_view comment,
-                         std::string_view exec, std::string_view icon) {
+                         std::string_view exec, std::string_view icon, std::string_view window_class) {
     // O_NONBLOCK: a FIFO at that name fails at once instead of waiting for a reader.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ok = ok && write_all(fd, desktop_entry_text(name, comment, exec, icon));
+    ok = ok && write_all(fd, desktop_entry_text(name, comment, exec, icon, window_class));
     if (::close(fd) != 0) ok = false;
     return ok;
 }
@@ -74,10 +75,13 @@ DesktopEntries install_desktop_entries(std::string& message) {
     fs::create_directories(icons, ignored);
     if (!icon_source.empty()) fs::copy_file(icon_source, icon, fs::copy_options::overwrite_existing, ignored);
 
+    // The launcher's entry names the launcher's window class, so a dock counts the window as
+    // this entry's. The game's entry names none: the window it opens is the game program's.
     const bool written =
         write_desktop_entry(entries.game_entry, "Quorvex", "Play Quorvex", game_exec, icon_value) &&
         write_desktop_entry(entries.launcher_entry, "Quorvex Launcher",
-                            "Game file, features and controllers for Quorvex", launcher_exec, icon_value);
+                            "Game file, features and controllers for Quorvex", launcher_exec,
+                            icon_value, kLauncherAppId);
     if (!written) {
         message = cannot_write;
         return entries;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two desktop entries in the user's applications folder, one that plays straight away
 // and one that opens the launcher, and the game's icon beside them under an AppImage. They
 // are the first half of adding the game to Steam (steam.h).
@@ -26,9 +27,11 @@ std::string launcher_location();
 DesktopEntries install_desktop_entries(std::string& message);
 
 // Creates or empties `file` and writes one entry into it; `exec` and `icon` come escaped
-// (desktop_entry.h), `icon` empty for none. True when the whole entry reached the file. A
-// name that is not a regular file is refused rather than waited on or written through.
+// (desktop_entry.h), `icon` empty for none, `window_class` empty for none. True when the
+// whole entry reached the file. A name that is not a regular file is refused rather than
+// waited on or written through.
 bool write_desktop_entry(const std::filesystem::path& file, std::string_view name,
-                         std::string_view comment, std::string_view exec, std::string_view icon);
+                         std::string_view comment, std::string_view exec, std::string_view icon,
+                         std::string_view window_class = {});
 
 }  // namespace zephr

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/desktop_entry.h"
 
 namespace zephr {
@@ -31,7 +32,8 @@ bool quote_exec_argument(std::string_view path, std::string& out) {
 }
 
 std::string desktop_entry_text(std::string_view name, std::string_view comment,
-                               std::string_view exec, std::string_view icon) {
+                               std::string_view exec, std::string_view icon,
+                               std::string_view window_class) {
     std::string text = "[Desktop Entry]\nType=Application\nName=";
     text += name;
     text += "\nComment=";
@@ -45,6 +47,11 @@ std::string desktop_entry_text(std::string_view name, std::string_view comment,
         text += "\n";
     }
     text += "Terminal=false\nCategories=Game;\n";
+    if (!window_class.empty()) {
+        text += "StartupWMClass=";
+        text += window_class;
+        text += "\n";
+    }
     return text;
 }
 

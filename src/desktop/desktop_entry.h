@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the desktop entries and of the Steam link, built from strings only: no file,
 // no environment, no SDL. The files and the commands around them are in desktop_entries.h
 // and steam.h.
@@ -18,10 +19,17 @@ bool escape_entry_value(std::string_view value, std::string& out);
 // out as `"` + path + `"`. False, leaving `out` alone, when escape_entry_value refuses it.
 bool quote_exec_argument(std::string_view path, std::string& out);
 
-// One desktop entry, byte for byte; the Icon= line only when `icon` is not empty. The
-// fields are written as given: `exec` and `icon` come already escaped.
+// The launcher's application identifier, given to SDL: it is the class of the launcher's window
+// (X11) and its app id (Wayland), so a desktop entry that names it in StartupWMClass is the one
+// a dock shows for the window. The installed desktop entry and icon carry it as their name.
+inline constexpr const char* kLauncherAppId = "org.quorvex.launcher";
+
+// One desktop entry, byte for byte; the Icon= line only when `icon` is not empty and the
+// StartupWMClass= line last, only when `window_class` is not empty. The fields are written as
+// given: `exec` and `icon` come already escaped.
 std::string desktop_entry_text(std::string_view name, std::string_view comment,
-                               std::string_view exec, std::string_view icon);
+                               std::string_view exec, std::string_view icon,
+                               std::string_view window_class = {});
 
 // "steam://addnonsteamgame/" + `path` with every byte but ASCII letters, digits and "-._~"
 // written as %XX (upper-case hexadecimal).

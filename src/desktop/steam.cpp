@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/steam.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding the game and the launcher to the Steam library: the two desktop entries handed to
 // SteamOS's steamos-add-to-steam when it is installed, else to the Steam client as a
 // steam://addnonsteamgame/ link. Every command is waited for only up to a time limit and

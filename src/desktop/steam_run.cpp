@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/steam_run.h"
 
 #include "run/wake.h"

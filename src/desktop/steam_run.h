@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Add to Steam" off the interface thread: a Steam client that is not running yet keeps its
 // command from returning, and the window must keep drawing meanwhile. The run ends by
 // posting an SDL_EVENT_USER event, which wakes the frame loop to take its message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optional features as the game program reports them on request, and the reading of its
 // report: one feature per line, tab-separated fields
 //   id, group, flags (decimal), title, description[, choices separated by '|'].

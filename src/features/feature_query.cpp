@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "features/feature_query.h"
 
 #include "run/play_flow.h"

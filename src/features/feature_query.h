@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking the game program for its feature list: once per launcher start, before the window
 // shows, so the query is bounded in time and size.
 #pragma once

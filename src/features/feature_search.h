@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding features by typing, and arranging the ones found in their groups. What does not
 // change during a run (the lowered texts, the group headings) is worked out once when the
 // list is loaded; each frame only splits the typed words and walks the list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Features page: the preset list, the search field and one card per group of features,
 // each row with a switch or a choice list. It keeps only the search text between frames;
 // values, visibility and groups are worked out each frame by the feature services (into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presets of the optional features and their values in settings.ini, section features: the
 // preset under "preset", one value per feature under its id. An empty or missing value
 // follows the preset. These change the Ini in memory only; the caller saves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/game_command_line.h"
 
 #include <cstring>

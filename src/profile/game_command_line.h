@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's command line, rebuilt from launcher.ini for every start.
 #pragma once
 

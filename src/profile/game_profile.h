@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one record that holds everything particular to this game: its texts, its ROM set,
 // its display options, its input actions with their defaults, and three operations.
 // Pages, start-up and the play flow read it and are otherwise written for any such game.

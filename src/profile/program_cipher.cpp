@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/program_cipher.h"
 
 namespace zephr {

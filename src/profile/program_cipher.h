@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-code cipher of the board family: a small word cipher keyed by the set's key file.
 //
 // Key set-up (from the first 20 bytes of the key file; all of them count):

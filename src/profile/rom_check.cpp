@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // [SECTION] The set's lists
 // [SECTION] List parsing
 // [SECTION] Graphics arrangement
@@ -413,6 +414,13 @@ std::string find_rom_set(const std::filesystem::path& start) {
 }
 
 int run_check_command(const std::string& path) {
+    // The check's own words are for a chosen set that has gone; a path given here may never
+    // have been there.
+    if (path.empty() || !any_file_at(path)) {
+        std::printf("%s isn't there.\n", path.empty() ? "The empty path" : path.c_str());
+        std::fflush(stdout);
+        return 2;
+    }
     CheckResult result = game_profile().check(path);
     std::printf("%s\n", result.message.c_str());
     std::fflush(stdout);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ROM-set check: a complete set loader run to the end, whose images are thrown away.
 #pragma once
 
@@ -74,8 +75,8 @@ CheckResult check_rom_set(const std::string& path);
 // Looks for a usable folder named "rom" in `start` and the folders above it; empty when none.
 std::string find_rom_set(const std::filesystem::path& start);
 
-// `--check PATH`: prints the check's message and a newline on standard output; returns 0 when
-// the set is usable, 2 when it is not.
+// `--check PATH`: prints the check's message and a newline on standard output ("PATH isn't
+// there." when nothing is); returns 0 when the set is usable, 2 when it is not.
 int run_check_command(const std::string& path);
 
 }  // namespace zephr

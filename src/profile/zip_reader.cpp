@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/zip_reader.h"
 
 #include <sys/mman.h>

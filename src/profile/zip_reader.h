@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small read-only zip reader for ROM sets: end record, central directory, local headers,
 // stored and deflated members. Members are looked up by CRC32 (or by name) across the opened
 // archives and then as loose files of a folder, and verified by CRC32.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/child_process.h"
 
 #include <sys/wait.h>

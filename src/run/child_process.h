@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small pieces every child process of the launcher needs: its argument vector, how its
 // end is read from a wait, and reaping it within a time limit.
 #pragma once

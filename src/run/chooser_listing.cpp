@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chooser's listing and order, apart from its window.
 #include <algorithm>
 #include <cstring>

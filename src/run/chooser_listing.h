@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the launcher's own file chooser lists: one folder's visible entries, sorted, with the
 // rules as plain functions so they are tested without a window.
 #pragma once

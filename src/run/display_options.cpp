@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/display_options.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Switching the game's display options as launcher.ini stores them (section "video", one key
 // per option); whether one counts as on is `option_on` of the game's command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chooser's window: App::open_file_chooser, App::load_chooser_folder and the popup.
 #include "run/file_chooser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's own file chooser, usable with a gamepad: a modal popup that lists one folder
 // at a time (the listing itself is in chooser_listing.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Game page: the ROM set and its check, the display and sound switches, Play, the line
 // that says why Play is off or how the game ended, and the Steam card. It keeps no state:
 // everything is decided each frame from App, the settings files and the file system.
@@ -149,7 +150,7 @@ void draw_message_line(App& app, float w, bool program_found, bool running) {
     char line[64];
     const char* text = nullptr;
     if (!program_found) {
-        text = "The game program wasn't found next to the launcher.";
+        text = app.game_program.missing_text.c_str();
     } else if (!app.start_error.empty()) {
         text = app.start_error.c_str();
     } else if (!running && app.game_process.exit_code() != 0) {

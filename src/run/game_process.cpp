@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/game_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the game program as a child process with its output in a log file, watches it on a
 // thread of its own and publishes whether it runs and how the last run ended.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Play button: the shared start, with the window's own settings saved first so the game
 // reads what the user has just chosen.
 #include "run/play_flow.h"

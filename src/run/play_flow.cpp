@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/play_flow.h"
 
 #include <SDL3/SDL_messagebox.h>
@@ -43,8 +44,17 @@ void show_message(SDL_MessageBoxFlags flags, const char* text) {
 
 }  // namespace
 
+std::string game_program_missing_text(const std::filesystem::path& base_folder) {
+    // SDL gives the folder with a trailing slash; the sentence reads better without it.
+    std::string folder = base_folder.string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return "The game program wasn't found in " + folder +
+           ". Put quorvex_app (or quorvex) there.";
+}
+
 GameProgramNames game_program_names(const std::filesystem::path& base_folder) {
-    return {base_folder / "quorvex_app", base_folder / "quorvex"};
+    return {base_folder / "quorvex_app", base_folder / "quorvex",
+            game_program_missing_text(base_folder)};
 }
 
 std::filesystem::path game_program_path(const GameProgramNames& names) {
@@ -82,6 +92,14 @@ int direct_play() {
             show_message(SDL_MESSAGEBOX_INFORMATION, profile.not_set_up_text);
             return 1;
         }
+    }
+
+    // The launcher's folder is where a packaged game program goes too (a link to the launcher
+    // leads there), so the message names it rather than a bare error number.
+    const GameProgramNames names = game_program_names(base_folder_path());
+    if (!game_program_present(names)) {
+        show_message(SDL_MESSAGEBOX_ERROR, names.missing_text.c_str());
+        return 1;
     }
 
     GameProcess game;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road from the wish to play to the game's start, shared by the Play button and --play.
 #pragma once
 
@@ -16,8 +17,14 @@ class Ini;
 struct GameProgramNames {
     std::filesystem::path preferred;  // quorvex_app
     std::filesystem::path fallback;   // quorvex
+    // What to say when neither is there: the folder searched and what to put in it.
+    std::string missing_text;
 };
 GameProgramNames game_program_names(const std::filesystem::path& base_folder);
+
+// "The game program wasn't found in FOLDER. Put quorvex_app (or quorvex) there.", with the
+// folder as the launcher found it (through any link to the launcher).
+std::string game_program_missing_text(const std::filesystem::path& base_folder);
 
 // The game program to start: the preferred name when anything is there, else the fallback.
 std::filesystem::path game_program_path(const GameProgramNames& names);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/wake.h"
 
 #include <SDL3/SDL_events.h>

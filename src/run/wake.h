@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waking the frame loop from any thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/folders.h"
 
 #include <SDL3/SDL_filesystem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the launcher keeps its files, looked up afresh on every call.
 #pragma once
 

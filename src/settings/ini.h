@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An INI file kept as its lines, so that every line the launcher does not change is written
 // back exactly as it was read. Lookups parse the lines afresh; nothing is indexed.
 #pragma once

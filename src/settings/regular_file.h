@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing outside files without ever waiting on something that is not a file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's one application object: it owns everything the window shows and changes,
 // routes SDL events to the pages and draws the sidebar and the current page every frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/command_line.h"
 
 #include <cstdio>
@@ -9,7 +10,8 @@ const char* const kUsageText =
     "Usage: quorvex-launcher [options]\n"
     "  --play              start the game straight away, without a window; exit with its status\n"
     "  --check PATH        check a ROM set (zip or folder) without a window; exit 0 when usable, 2 when not\n"
-    "  --size WxH          window size in logical pixels (at least 320x240; default 980x660)\n"
+    "  --size WxH          window size in logical pixels (default 980x660, also for a value below\n"
+    "                      320x240); the window is never smaller than 800x540\n"
     "  --press SCRIPT      play scripted keys, gamepad buttons, text and page switches into the window\n"
     "  --screenshot PREFIX write PNG images of the pages (or of the scripted end state) and quit\n"
     "  --help              show this text\n"
@@ -28,6 +30,13 @@ bool unknown_option(const char* arg) {
     return true;
 }
 
+void usage_mistake(CommandLine& cl, const char* arg) {
+    if (!cl.usage_error)
+        cl.usage_problem = std::strcmp(arg, "--check") == 0 ? std::string("--check needs a path")
+                                                            : std::string("unknown option: ") + arg;
+    cl.usage_error = true;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -43,7 +52,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             cl.version = true;
         } else if (!has_value) {
             // --check needs its path; an option of ours that stands last is otherwise ignored.
-            if (std::strcmp(arg, "--check") == 0 || unknown_option(arg)) cl.usage_error = true;
+            if (std::strcmp(arg, "--check") == 0 || unknown_option(arg)) usage_mistake(cl, arg);
             continue;
         } else if (std::strcmp(arg, "--size") == 0) {
             int w = 0, h = 0;
@@ -64,7 +73,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             cl.check_path = argv[++i];
             cl.check_given = true;
         } else if (unknown_option(arg)) {
-            cl.usage_error = true;
+            usage_mistake(cl, arg);
         }
     }
     return cl;

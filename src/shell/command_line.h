@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's command line.
 #pragma once
 
@@ -19,6 +20,9 @@ struct CommandLine {
     // An unknown option, or --check without its path: print the usage and exit 64, unless
     // --play stands anywhere on the line.
     bool usage_error = false;
+    // The first mistake, named for the usage message: "unknown option: --bogus",
+    // "--check needs a path".
+    std::string usage_problem;
 };
 
 // Arguments are taken in order; words that are not options are skipped one at a time, and an

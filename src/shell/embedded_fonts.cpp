@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/embedded_fonts.h"
 
 #include <cstring>

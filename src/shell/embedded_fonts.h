@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Inter faces compiled into the program.
 #pragma once
 

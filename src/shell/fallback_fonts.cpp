@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/fallback_fonts.h"
 
 #include <fontconfig/fontconfig.h>

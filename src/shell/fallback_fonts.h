@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs that Inter lacks (file and folder names in other scripts): fonts on the desktop that
 // cover them are found with fontconfig and merged into both faces, only once a text that
 // needs them turns up, so a launcher that shows only Latin text never reads another font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame pacing: how the interface tells the frame loop whether it may block.
 // Process-wide, used only on the interface thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lets the frame loop sleep through its idle wait while gamepads are open. SDL reads a gamepad
 // only when asked, so without a wake-up the loop would have to ask every few milliseconds.
 // Instead a thread of its own waits on each gamepad's input node (the kernel's event device,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/look.h"
 
 #include <imgui_internal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's own look: light and dark themes, the two Inter faces, the interface scale
 // and the small helpers every widget and page draws with. Interface-thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's entry point: command line, start-up, the idle-friendly frame loop and
 // shut-down. With --play or --check it never opens a window.
 #include <SDL3/SDL.h>
@@ -11,6 +12,7 @@
 #include <future>
 #include <memory>
 
+#include "desktop/desktop_entry.h"
 #include "profile/rom_check.h"
 #include "run/play_flow.h"
 #include "shell/app.h"
@@ -277,13 +279,14 @@ int run_window(const zephr::CommandLine& cl) {
 
 int main(int argc, char** argv) {
     const zephr::CommandLine cl = zephr::parse_command_line(argc, argv);
-    SDL_SetAppMetadata(kTitle, kVersion, "org.quorvex.launcher");
+    SDL_SetAppMetadata(kTitle, kVersion, zephr::kLauncherAppId);
     if (cl.play) {
         int status = zephr::direct_play();
         SDL_Quit();
         return status;
     }
     if (cl.usage_error) {
+        std::fprintf(stderr, "quorvex-launcher: %s\n", cl.usage_problem.c_str());
         std::fputs(zephr::kUsageText, stderr);
         return zephr::kUsageExitStatus;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/page_layout.h"
 
 #include <cmath>

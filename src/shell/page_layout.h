@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing helpers the pages share: a row (text block on the left, one control on the right),
 // a card opened after a gap, a section heading, and texts cut at the front to fit a width.
 // Lengths are pixels unless a parameter says units.

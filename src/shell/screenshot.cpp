@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/screenshot.h"
 
 #include <SDL3/SDL_surface.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing what the renderer drew to a PNG file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/scripted_input.h"
 
 #include <SDL3/SDL_events.h>

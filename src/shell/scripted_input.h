@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --press and --screenshot: a script of keys, gamepad buttons, typed text and page switches
 // played into the running window, and PNG captures of its pages. Both run inside the normal
 // frame loop, before the interface is built and after it is drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What is on screen: the last presented frame's draw data, kept as bytes so that a frame built
 // at an idle wake-up can be told apart from it. An unchanged frame need not be drawn again;
 // drawing it is most of what the launcher costs at rest under software rendering.

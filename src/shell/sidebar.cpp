@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sidebar.h"
 
 #include <SDL3/SDL_gamepad.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sidebar with its page entries, and the keyboard and gamepad focus moving between the
 // sidebar and the current page. Called by App at fixed places of every frame.
 #pragma once

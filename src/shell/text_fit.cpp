@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/text_fit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fitting a text to a width by cutting it at the front, so that its end (a file name at the
 // end of a path) stays visible. The measure is handed in, so this needs no font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's widgets. Sections:
 //   [SECTION] Shared item behaviour, focus ring and text helpers
 //   [SECTION] Buttons: button, nav_button, list_row, binding_button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widgets every page is built from. Each follows the shape of ImGui's own: an id, a
 // rectangle, the item, the behaviour, the drawing and the focus ring. They own no application
 // data, only their animation values, keyed by their id.

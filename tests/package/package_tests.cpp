@@ -1,7 +1,11 @@
 // The launcher as a user gets it: unpacked from the .tar.gz that `make package` writes, copied
-// to a folder of its own, and run with the build and the per-user dependency cache out of reach.
+// to a folder of its own, and run with the build and the per-user dependency cache out of reach;
+// and the Debian package unpacked into a root of its own, with what a desktop reads from it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,11 +85,14 @@ TEST_F(PackagedLauncher, ChecksTheReferenceSet) {
 
 // Same pages, same pixels as the launcher in the build: the fonts and SDL travel inside it.
 TEST_F(PackagedLauncher, DrawsEveryPageAsTheBuildDoes) {
+    // The game program beside both: without it the Game page names each one's own folder.
+    fs::copy_file(harness::bin_dir() / "quorvex_app", program.parent_path() / "quorvex_app");
     auto packaged = run_packaged({"--screenshot", (dir / "packaged").string()});
     ASSERT_EQ(packaged.status, 0) << packaged.output;
     // The build's launcher copied to a folder as deep, so both look around them alike.
-    auto built = run_at(launcher_copy(dir / "build-copy" / "bin"), {"--screenshot", (dir / "built").string()},
-                        dir / "home-built");
+    const fs::path built_copy = launcher_copy(dir / "build-copy" / "bin");
+    fs::copy_file(harness::bin_dir() / "quorvex_app", built_copy.parent_path() / "quorvex_app");
+    auto built = run_at(built_copy, {"--screenshot", (dir / "built").string()}, dir / "home-built");
     ASSERT_EQ(built.status, 0) << built.output;
     for (int page = 0; fs::exists(dir / ("built" + std::to_string(page) + ".png")); ++page) {
         const auto expected = harness::load_png(dir / ("built" + std::to_string(page) + ".png"));
@@ -97,6 +104,147 @@ TEST_F(PackagedLauncher, DrawsEveryPageAsTheBuildDoes) {
         EXPECT_TRUE(got.rgba == expected.rgba) << "page " << page << " differs";
     }
     EXPECT_TRUE(fs::exists(dir / "packaged0.png"));
+}
+
+// ---------------------------------------------------------------- the Debian package
+
+// The .deb unpacked as dpkg would install it (make_packages.sh), copied into the test's own
+// root so a test may add the game program to it.
+class InstalledDebianPackage : public harness::LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        fs::copy(fs::path(QUORVEX_PACKAGE_DIR) / "root", root(),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    fs::path root() const { return dir / "root"; }
+    fs::path doc() const { return root() / "usr/share/doc/quorvex-launcher"; }
+
+    harness::Outcome tool(const char* program, std::vector<std::string> args,
+                          std::map<std::string, std::string> env = {}) {
+        harness::Launch l;
+        l.program = program;
+        l.args = std::move(args);
+        l.env = std::move(env);
+        return harness::run(l);
+    }
+};
+
+TEST_F(InstalledDebianPackage, PutsTheLauncherInItsOwnFolderWithALinkInGames) {
+    const fs::path link = root() / "usr/games/quorvex-launcher";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "../lib/quorvex/quorvex-launcher");
+    EXPECT_TRUE(fs::is_regular_file(link));  // the link leads to the launcher
+    EXPECT_EQ(fs::status(root() / "usr/lib/quorvex/quorvex-launcher").permissions() & fs::perms::others_exec,
+              fs::perms::others_exec);
+    EXPECT_FALSE(fs::exists(root() / "usr/bin"));
+}
+
+// Started through the link, as a desktop or a shell does, the launcher looks for the game in
+// its real folder, /usr/lib/quorvex, and says that folder when nothing is there.
+TEST_F(InstalledDebianPackage, StartedThroughTheLinkFindsTheGameProgramInItsFolder) {
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "set"));
+    fs::create_directories(home());
+    std::ofstream(home() / "launcher.ini") << "[game]\nrom=" << (dir / "set" / "quorvex.zip").string() << "\n";
+    const fs::path link = root() / "usr/games/quorvex-launcher";
+    const fs::path folder = fs::canonical(root() / "usr/lib/quorvex");
+
+    harness::Launch l = launch_of({"--play"}, {}, link);
+    l.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};  // the message goes to stderr
+    auto missing = harness::run(l);
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("The game program wasn't found in " + folder.string() +
+                                  ". Put quorvex_app (or quorvex) there."),
+              std::string::npos)
+        << missing.output;
+
+    fs::copy_file(harness::bin_dir() / "quorvex_app", folder / "quorvex_app");
+    l.env["QUORVEX_STAND_IN_EXIT"] = "5";
+    auto played = harness::run(l);
+    EXPECT_EQ(played.status, 5) << played.output;
+    EXPECT_NE(read_file(home() / "logs" / "game.log").find("quorvex_app stand-in"), std::string::npos);
+}
+
+// The files a desktop reads pass the tools that judge them, and name one another rightly.
+TEST_F(InstalledDebianPackage, DesktopEntryIconsMetainfoAndManualPagePassTheirTools) {
+    const fs::path entry = root() / "usr/share/applications/org.quorvex.launcher.desktop";
+    auto validated = tool("/usr/bin/desktop-file-validate", {entry.string()});
+    EXPECT_EQ(validated.status, 0) << validated.output;
+    EXPECT_EQ(validated.output, "");
+    const std::string text = read_file(entry);
+    for (const char* line : {"\nExec=quorvex-launcher\n", "\nIcon=org.quorvex.launcher\n",
+                             "\nStartupWMClass=org.quorvex.launcher\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string side = std::to_string(size);
+        const auto icon = harness::load_png(root() / ("usr/share/icons/hicolor/" + side + "x" + side +
+                                                      "/apps/org.quorvex.launcher.png"));
+        EXPECT_EQ(icon.width, size);
+        EXPECT_EQ(icon.height, size);
+    }
+    EXPECT_TRUE(fs::is_regular_file(root() / "usr/share/icons/hicolor/scalable/apps/org.quorvex.launcher.svg"));
+
+    if (fs::exists("/usr/bin/appstreamcli")) {
+        auto metainfo = tool("/usr/bin/appstreamcli",
+                             {"validate", "--no-net", (root() / "usr/share/metainfo/org.quorvex.launcher.metainfo.xml").string()});
+        EXPECT_EQ(metainfo.status, 0) << metainfo.output;
+    }
+
+    // The manual page renders and names every option that --help names.
+    auto man = tool("/usr/bin/man", {"-l", (root() / "usr/share/man/man6/quorvex-launcher.6.gz").string()},
+                    {{"LC_ALL", "C"}, {"MANWIDTH", "80"}});
+    ASSERT_EQ(man.status, 0) << man.output;
+    auto help = tool((root() / "usr/games/quorvex-launcher").c_str(), {"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::istringstream lines(help.output);
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0) continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++options;
+        EXPECT_NE(man.output.find(option), std::string::npos) << option << " is not in the manual page";
+    }
+    EXPECT_GE(options, 7);
+}
+
+TEST_F(InstalledDebianPackage, CarriesTheLicencesOfItselfAndOfWhatItHolds) {
+    const std::string copyright = read_file(doc() / "copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    for (const char* part : {"Files: *\nCopyright: 2026 Quorvex launcher developers\nLicense: Expat\n",
+                             "\nLicense: Expat\n Permission is hereby granted",
+                             "\nLicense: Zlib\n This software is provided 'as-is'",
+                             "\nLicense: OFL-1.1\n", "SIL OPEN FONT LICENSE Version 1.1"})
+        EXPECT_NE(copyright.find(part), std::string::npos) << part;
+
+    const std::string notices = read_file(doc() / "THIRD-PARTY-NOTICES");
+    for (const char* part : {"Upstream-Name: imgui\n", "Upstream-Name: SDL\n", "Upstream-Name: fonts-inter\n",
+                             "Upstream-Name: zlib\n", "SIL OPEN FONT LICENSE Version 1.1",
+                             "TERMINATION\nThis license becomes null and void"})
+        EXPECT_NE(notices.find(part), std::string::npos) << part;
+    EXPECT_TRUE(fs::is_regular_file(doc() / "changelog.gz"));
+
+    // The archive, the one-folder form, carries the project's licence and the same notices.
+    const fs::path unpacked = fs::path(QUORVEX_PACKAGE_DIR) / "unpacked/share/doc/quorvex-launcher";
+    EXPECT_EQ(read_file(unpacked / "LICENSE"), read_file(fs::path(QUORVEX_SOURCE_DIR) / "LICENSE"));
+    EXPECT_EQ(read_file(unpacked / "THIRD-PARTY-NOTICES"), notices);
+}
+
+// lintian, when the machine has it (the set-up installs it): no error and no warning.
+TEST(DebianPackageLint, LintianFindsNoErrorOrWarning) {
+    if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "no lintian";
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(QUORVEX_PACKAGE_DIR))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_FALSE(deb.empty());
+    harness::Launch l;
+    l.program = "/usr/bin/lintian";
+    l.args = {"--fail-on", "error,warning", deb.string()};
+    l.timeout_seconds = 170;
+    auto lint = harness::run(l);
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    EXPECT_EQ(lint.output.find("E: "), std::string::npos) << lint.output;
+    EXPECT_EQ(lint.output.find("W: "), std::string::npos) << lint.output;
 }
 
 }  // namespace

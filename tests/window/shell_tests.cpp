@@ -108,7 +108,7 @@ TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
 
     auto missing = without_display({"--check", (dir / "nowhere.zip").string()});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.output, "It isn't there any more.\n");
+    EXPECT_EQ(missing.output, (dir / "nowhere.zip").string() + " isn't there.\n");
 
     std::ofstream(dir / "notes.txt") << "not a zip\n";
     auto not_zip = without_display({"--check", (dir / "notes.txt").string()});
@@ -126,12 +126,19 @@ TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
 // A mistake on the command line answers with the usage and 64, writes nothing and opens no
 // window; --play anywhere still wins.
 TEST_F(Terminal, UnknownOptionsAndACheckWithoutItsPathPrintTheUsage) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--check"}, {"--bogus"}, {"--size", "1024x768", "-v"}}) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        auto r = without_display(args);
+    const struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"--check"}, "quorvex-launcher: --check needs a path\n"},
+        {{"--bogus"}, "quorvex-launcher: unknown option: --bogus\n"},
+        {{"--size", "1024x768", "-v"}, "quorvex-launcher: unknown option: -v\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto r = without_display(c.args);
         EXPECT_EQ(r.status, 64);
-        EXPECT_EQ(r.output.rfind("Usage: quorvex-launcher", 0), 0u) << r.output;
+        EXPECT_EQ(r.output.rfind(std::string(c.first_line) + "Usage: quorvex-launcher", 0), 0u) << r.output;
     }
     EXPECT_TRUE(harness::fs::is_empty(home()));  // no first-run settings
     auto play = without_display({"--bogus", "--play"});

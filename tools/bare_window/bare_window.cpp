@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A measuring aid, never shipped: the plainest SDL + Dear ImGui window, set up the way the
 // launcher sets up its own (video and gamepads, a shown window, a renderer with vertical
 // sync, the library's default font, both backends) and drawing one line of text. Its time to

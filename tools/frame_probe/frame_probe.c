@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A measuring aid, never shipped: preloaded into the launcher, it writes one line per
  * presented frame to the file named by FRAME_PROBE_LOG: the time (monotonic nanoseconds), how
  * many heap allocations the launcher made on the presenting thread since the previous present,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as the game program's answer to --list-features, through
 // the parser, the search index and the preset rules on an in-memory settings.ini. Built by
 // tools/fuzz_features.sh, not by the main build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as a settings file, through Ini::load and Ini::save.
 //  - Text in the form save() writes (every line ended by "\n", none by "\r\n") saves back to
 //    the same bytes, a leading byte-order mark included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as a zip file, through open_zip and read_member of every
 // entry it lists, by CRC32 and by name. Built with QUORVEX_FUZZ; tools/fuzz_zip.sh runs it.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvex_app, the stand-in: a test and demo double for the game program, not the game. It
 // answers the launcher's feature query and, when "played", reports what it was given, touches
 // the save file and settings.ini the way the game would, and ends as the environment asks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_rom_set: writes this game's reference ROM set, or one of its broken variants.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // [SECTION] Zip writing
 // [SECTION] CRC forging
 // [SECTION] Member contents

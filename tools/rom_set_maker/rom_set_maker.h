@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes this game's reference ROM set, and broken variants of it, for tests, demos and
 // benchmarks. Everything is deterministic: the same program always writes the same bytes, and
 // the CRC32 values in the launcher's member lists are those of these members.

@@ -19,6 +19,9 @@ TEST(DesktopEntryText, IsByteForByteWithAndWithoutAnIcon) {
               "[Desktop Entry]\nType=Application\nName=Quorvex Launcher\n"
               "Comment=Game file, features and controllers for Quorvex\nExec=\"/a/Q.AppImage\"\n"
               "Icon=/home/u/.local/share/icons/quorvex.png\nTerminal=false\nCategories=Game;\n");
+    EXPECT_EQ(zephr::desktop_entry_text("Quorvex Launcher", "L", "\"/a/q\"", "", zephr::kLauncherAppId),
+              "[Desktop Entry]\nType=Application\nName=Quorvex Launcher\nComment=L\nExec=\"/a/q\"\n"
+              "Terminal=false\nCategories=Game;\nStartupWMClass=org.quorvex.launcher\n");
 }
 
 TEST(ExecQuoting, EscapesByTheEntryRulesAndLeavesPlainPathsAsTheyAre) {

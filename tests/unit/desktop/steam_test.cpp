@@ -45,6 +45,12 @@ std::string entry(const std::string& name, const std::string& comment, const std
     return "[Desktop Entry]\nType=Application\nName=" + name + "\nComment=" + comment + "\nExec=" + exec +
            "\n" + (icon.empty() ? "" : "Icon=" + icon + "\n") + "Terminal=false\nCategories=Game;\n";
 }
+// The launcher's entry names the launcher's window class, so a dock shows its window as this
+// entry rather than as a second icon.
+std::string launcher_entry_text(const std::string& exec, const std::string& icon = "") {
+    return entry("Quorvex Launcher", kLauncherComment, exec, icon) +
+           "StartupWMClass=org.quorvex.launcher\n";
+}
 
 // The Exec= value of an entry file.
 std::string exec_value(const fs::path& file) {
@@ -160,7 +166,7 @@ TEST_F(DesktopTest, OutsideAnAppImageTheEntriesRunTheExecutableAndHaveNoIcon) {
     EXPECT_EQ(entries.game_entry, game_entry());
     EXPECT_EQ(entries.launcher_entry, launcher_entry());
     EXPECT_EQ(read_bytes(game_entry()), entry("Quorvex", kGameComment, "\"" + exe + "\" --play"));
-    EXPECT_EQ(read_bytes(launcher_entry()), entry("Quorvex Launcher", kLauncherComment, "\"" + exe + "\""));
+    EXPECT_EQ(read_bytes(launcher_entry()), launcher_entry_text("\"" + exe + "\""));
     EXPECT_TRUE(fs::is_directory(home() / ".local" / "share" / "icons"));
     EXPECT_FALSE(fs::exists(home() / ".local" / "share" / "icons" / "quorvex.png"));
     EXPECT_EQ(validation_errors(game_entry()), "");
@@ -180,7 +186,7 @@ TEST_F(DesktopTest, UnderAnAppImageTheEntriesRunItAndTheIconIsCopiedOverTheOldOn
     EXPECT_EQ(install_message(), "old");
     const std::string quoted = "\"" + appimage + "\"";
     EXPECT_EQ(read_bytes(game_entry()), entry("Quorvex", kGameComment, quoted + " --play", icon.string()));
-    EXPECT_EQ(read_bytes(launcher_entry()), entry("Quorvex Launcher", kLauncherComment, quoted, icon.string()));
+    EXPECT_EQ(read_bytes(launcher_entry()), launcher_entry_text(quoted, icon.string()));
     EXPECT_EQ(read_bytes(icon), "new icon");
     EXPECT_EQ(validation_errors(game_entry()), "");
 

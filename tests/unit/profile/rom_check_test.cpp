@@ -117,7 +117,7 @@ TEST(RomCheck, CheckCommandPrintsTheMessageAndExitsWithTheStatus) {
     EXPECT_EQ(code, 0);
     testing::internal::CaptureStdout();
     code = run_check_command((t.path / "gone").string());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "It isn't there any more.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), (t.path / "gone").string() + " isn't there.\n");
     EXPECT_EQ(code, 2);
 }
 

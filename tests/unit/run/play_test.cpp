@@ -33,6 +33,7 @@ size_t count(const std::string& text, const std::string& part) {
 class Play : public testing::Test {
 protected:
     fs::path tmp, bin, xdg;
+    fs::path launcher;   // what --play runs: the copy in bin, or a link to it
     std::string output;  // the launcher's own stdout and stderr of the last run
 
     void SetUp() override {
@@ -45,6 +46,7 @@ protected:
         fs::create_directories(xdg);
         fs::copy_file(kBin / "quorvex-launcher", bin / "quorvex-launcher");
         fs::copy_file(kBin / "quorvex_app", bin / "quorvex_app");
+        launcher = bin / "quorvex-launcher";
     }
     void TearDown() override {
         std::error_code ec;
@@ -88,7 +90,7 @@ protected:
         for (std::string& v : vars) envp.push_back(v.data());
         envp.push_back(nullptr);
 
-        std::string program = (bin / "quorvex-launcher").string();
+        std::string program = launcher.string();
         std::string flag = "--play";
         char* argv[] = {program.data(), flag.data(), nullptr};
         fs::path out = tmp / "launcher.out";
@@ -185,9 +187,29 @@ TEST_F(Play, GameProgramIsQuorvexAppElseQuorvex) {
         EXPECT_EQ(play({{"QUORVEX_HOME", home.string()}}), c.status)
             << c.has_app << c.has_plain << "\n" << output;
     }
-    // The missing program is reported, after the folders were made for the run.
-    EXPECT_NE(output.find("The game could not be started (2)."), std::string::npos) << output;
-    EXPECT_TRUE(fs::is_directory(home / "logs"));
+    // The missing program is reported with the folder searched.
+    EXPECT_NE(output.find("The game program wasn't found in " + bin.string() +
+                          ". Put quorvex_app (or quorvex) there."),
+              std::string::npos)
+        << output;
+}
+
+// Installed as a package, the launcher is started through a link from another folder; it
+// looks for the game beside its real self, and says that folder when the game is missing.
+TEST_F(Play, ThroughALinkTheGameIsLookedForBesideTheLauncherItself) {
+    fs::path home = tmp / "home";
+    NEEDS_ROM_SET(home);
+    fs::create_directories(tmp / "games");
+    launcher = tmp / "games" / "quorvex-launcher";
+    fs::create_symlink("../bin/quorvex-launcher", launcher);
+    fs::copy_file(kBin / "quorvex_app", tmp / "games" / "quorvex_app");  // must not be taken
+    write_bytes(tmp / "games" / "quorvex", "#!/bin/sh\nexit 9\n");
+    fs::permissions(tmp / "games" / "quorvex", fs::perms::owner_all);
+
+    EXPECT_EQ(play({{"QUORVEX_HOME", home.string()}, {"QUORVEX_STAND_IN_EXIT", "7"}}), 7) << output;
+    fs::remove(bin / "quorvex_app");
+    EXPECT_EQ(play({{"QUORVEX_HOME", home.string()}}), 1) << output;
+    EXPECT_NE(output.find("wasn't found in " + bin.string() + "."), std::string::npos) << output;
 }
 
 TEST_F(Play, GameLogHoldsBothStreamsAndIsEmptiedAtEachStart) {

@@ -60,20 +60,25 @@ TEST(CommandLine, UnknownOptionsAndACheckWithoutItsPathAreUsageErrors) {
     const struct {
         std::vector<std::string> args;
         bool usage_error;
+        std::string problem;  // the first mistake, as the message names it
     } cases[] = {
-        {{"--check"}, true},
-        {{"--size", "1024x768", "--check"}, true},
-        {{"--bogus"}, true},
-        {{"-x", "--play"}, true},
-        {{"--check", "--bogus"}, false},  // the path is taken verbatim
-        {{"--press", "-x"}, false},
-        {{"--size"}, false},  // a value-less option of the window stays ignored
-        {{"stray", "-"}, false},  // words that are not options are skipped
-        {{"--check", "/a"}, false},
-        {{}, false},
+        {{"--check"}, true, "--check needs a path"},
+        {{"--size", "1024x768", "--check"}, true, "--check needs a path"},
+        {{"--bogus"}, true, "unknown option: --bogus"},
+        {{"-x", "--play"}, true, "unknown option: -x"},
+        {{"--size", "1024x768", "-v", "--also"}, true, "unknown option: -v"},
+        {{"--check", "--bogus"}, false, ""},  // the path is taken verbatim
+        {{"--press", "-x"}, false, ""},
+        {{"--size"}, false, ""},  // a value-less option of the window stays ignored
+        {{"stray", "-"}, false, ""},  // words that are not options are skipped
+        {{"--check", "/a"}, false, ""},
+        {{}, false, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(parse(c.args).usage_error, c.usage_error) << ::testing::PrintToString(c.args);
+    for (const auto& c : cases) {
+        const zephr::CommandLine cl = parse(c.args);
+        EXPECT_EQ(cl.usage_error, c.usage_error) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(cl.usage_problem, c.problem) << ::testing::PrintToString(c.args);
+    }
     EXPECT_TRUE(parse({"--bogus", "--play"}).play);
 }
 
