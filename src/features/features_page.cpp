@@ -103,7 +103,7 @@ void draw_feature_row(App& app, float w, int32_t i, int32_t value) {
     ImGui::PopID();
 }
 
-
+// The height draw_text gives `text` wrapped at `wrap` (none when not above 0) in the pushed font.
 float text_height(const char* text, float wrap) {
     return std::floor(ImGui::CalcTextSize(text, nullptr, false, wrap > 0 ? std::max(wrap, 1.0f) : 0.0f).y);
 }
