@@ -90,7 +90,8 @@ private:
     const SectionPlaces* places_of(std::string_view section) const;
     static size_t first_line(const SectionPlaces& places, std::string_view key);  // kNone: none
     // Applies values from the front until one whose line reads as a section header (which
-    // moves the lines after it into another section); returns how many it applied.
+    // moves the lines after it into another section), or only the first when the section is
+    // new and its header would not read back as its name; returns how many it applied.
     size_t set_until_header(std::string_view section, std::span<const KeyValue> values);
 
     StringMap<SectionPlaces> sections_;
