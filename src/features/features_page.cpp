@@ -109,17 +109,23 @@ float text_height(const char* text, float wrap) {
 }
 
 // The height of every feature's row as draw_feature_row lays it out, and the lengths around
-// the rows: measured again only when the width, the scale or the list changes.
+// the rows: measured again only when the width, the scale, the list or the fonts change (a
+// font merged in for another script's names may widen glyphs and so wrap texts anew).
 void measure_rows(App& app, float w) {
+    const int font_sources = face_font(kRegular)->Sources.Size;
     if (app.feature_rows_width == w && app.feature_rows_scale == ui_scale() &&
+        app.feature_rows_font_sources == font_sources &&
         app.feature_row_heights.size() == app.features.size())
         return;
     app.feature_rows_width = w;
     app.feature_rows_scale = ui_scale();
+    app.feature_rows_font_sources = font_sources;
     app.feature_places_made = false;
     std::vector<float>& heights = app.feature_row_heights;
     heights.assign(app.features.size(), 2 * px(14));
-    auto wrap_of = [&](const FeatureInfo& f) { return w - 2 * px(18) - px(f.choices.empty() ? 42 : 190) - px(24); };
+    auto wrap_of = [&](const FeatureInfo& f) {
+        return w - 2 * px(18) - px(f.choices.empty() ? 42 : 190) - px(24);
+    };
     ImGui::PushFont(face_font(kRegular), 14);
     for (size_t i = 0; i < app.features.size(); ++i)
         heights[i] += text_height(app.features[i].title.c_str(), wrap_of(app.features[i]));
@@ -156,7 +162,8 @@ void draw_rows_in_view(App& app, float w) {
     for (int32_t group = groups.first; group < groups.end; ++group) {
         const float card_top = origin.y + places.card_tops[group];
         ImGui::SetCursorScreenPos(ImVec2(origin.x, card_top - spacing.above_card - spacing.heading));
-        section_heading(app.feature_index.headings[app.feature_index.group_of[layout.order[layout.group_starts[group]]]].c_str());
+        const int32_t first_feature = layout.order[layout.group_starts[group]];
+        section_heading(app.feature_index.headings[app.feature_index.group_of[first_feature]].c_str());
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(origin.x, card_top),
                                                   ImVec2(origin.x + w, origin.y + places.card_bottoms[group]),
                                                   theme_colors()[kCard], px(14));
@@ -165,7 +172,8 @@ void draw_rows_in_view(App& app, float w) {
     PlaceRange ranges[5];
     int32_t range_count = 0;
     auto add_between = [&](float top, float bottom) {
-        if (top < bottom) ranges[range_count++] = rows_between(places, spacing, top - origin.y, bottom - origin.y);
+        if (top < bottom)
+            ranges[range_count++] = rows_between(places, spacing, top - origin.y, bottom - origin.y);
     };
     const bool nav_request = g.NavMoveScoringItems && g.NavWindow &&
                              g.NavWindow->RootWindowForNav == window->RootWindowForNav;
@@ -184,13 +192,15 @@ void draw_rows_in_view(App& app, float w) {
         add_between(focused.Min.y, focused.Max.y);
     }
     for (int32_t i = 1; i < range_count; ++i)  // in order of place, as a Tab moves through them
-        for (int32_t j = i; j > 0 && ranges[j].first < ranges[j - 1].first; --j) std::swap(ranges[j], ranges[j - 1]);
+        for (int32_t j = i; j > 0 && ranges[j].first < ranges[j - 1].first; --j)
+            std::swap(ranges[j], ranges[j - 1]);
 
     int32_t drawn_to = 0;  // every place before it is drawn or passed
     for (int32_t r = 0; r < range_count; ++r) {
         for (int32_t k = std::max(ranges[r].first, drawn_to); k < ranges[r].end; ++k) {
             const float row_top = origin.y + places.row_tops[k];
-            const auto group_end = std::upper_bound(layout.group_starts.begin(), layout.group_starts.end(), k);
+            const auto group_end =
+                std::upper_bound(layout.group_starts.begin(), layout.group_starts.end(), k);
             if (k != *(group_end - 1)) {
                 ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top - spacing.divider));
                 divider(w);

@@ -302,7 +302,8 @@ size_t Ini::set_until_header(std::string_view section, std::span<const KeyValue>
         } else if (auto pending = added_of_key.find(kv.key); pending != added_of_key.end()) {
             added[pending->second] = std::move(line);
         } else {
-            if (!made_header && parse_key_line(line, k, v)) added_of_key.try_emplace(std::string(k), added.size());
+            if (!made_header && parse_key_line(line, k, v))
+                added_of_key.try_emplace(std::string(k), added.size());
             added.push_back(std::move(line));
         }
         if (made_header || (!places && !header_reads_back)) break;

@@ -132,8 +132,8 @@ public:
     std::string chooser_row_text;
     // The same for the Features page's arrangement and values, each kept until what it comes
     // from changes: the values until the settings do (their generation), the arrangement
-    // until the search words do, the rows' heights until the width or the scale does, and
-    // the rows' places until either of those.
+    // until the search words do, the rows' heights until the width, the scale or the fonts
+    // do, and the rows' places until either of those.
     FeatureLayout feature_layout;
     std::string feature_layout_search;  // the lowered search text it was arranged for
     bool feature_layout_made = false;
@@ -142,6 +142,7 @@ public:
     std::vector<float> feature_row_heights;  // per feature, in pixels
     float feature_rows_width = 0;
     float feature_rows_scale = 0;
+    int feature_rows_font_sources = 0;
     FeatureSpacing feature_spacing;
     FeaturePlaces feature_places;
     bool feature_places_made = false;
