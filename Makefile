@@ -13,17 +13,24 @@ SHELL := /bin/bash
 
 .PHONY: run test build configure install package clean
 
+# CMake runs only for a new build folder or dependencies that moved: the build re-runs it
+# itself when a CMakeLists.txt changes.
 configure:
 	@deps=$$($(SETUP) | tail -n1) && \
-	  cmake -S . -B $(BUILD) -G Ninja -DQUORVEX_DEPS="$$deps" >/dev/null
+	  if [ ! -f $(BUILD)/build.ninja ] || \
+	     [ "$$(sed -n 's/^QUORVEX_DEPS:[A-Z]*=//p' $(BUILD)/CMakeCache.txt 2>/dev/null)" != "$$deps" ]; then \
+	    cmake -S . -B $(BUILD) -G Ninja -DQUORVEX_DEPS="$$deps" >/dev/null; \
+	  fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The demo data folder lives in the build tree, so trying the launcher never touches the
 # user's own settings; the generated reference ROM set sits in "rom" beside the launcher. The
-# stand-in game plays for four seconds, so Play shows "Playing…" and then the end.
-run: build
+# stand-in game plays for four seconds, so Play shows "Playing…" and then the end. Only what
+# the demo runs is built (the launcher, the stand-in, the set maker); `make test` builds the rest.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorvex-launcher game_stand_in make_rom_set
 	@if [ -x $(BUILD)/bin/make_rom_set ] && [ ! -e $(BUILD)/bin/rom/quorvex.zip ]; then \
 	  $(BUILD)/bin/make_rom_set $(BUILD)/bin/rom; fi
 	QUORVEX_HOME=$(CURDIR)/$(BUILD)/demo-home QUORVEX_STAND_IN_WAIT_MS=4000 $(BUILD)/bin/quorvex-launcher

@@ -8,7 +8,7 @@
 # The versions are pinned; when the archive no longer offers a pinned one, the newest of the
 # same series is taken instead (tools/pick_version.sh says which), still through apt's signed
 # indexes, and the cache is keyed by what was built.
-# Idempotent: a second run finds everything in place and takes a few seconds.
+# Idempotent: a second run finds everything in place and answers in well under a second.
 # Prints the dependency prefix on its last line (read by the Makefile).
 set -euo pipefail
 
@@ -53,11 +53,15 @@ PACKAGES=(
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
   lintian appstream man-db  # package tests: lintian, the metainfo's validation, man -l
 )
+# One query for the whole list (one per package took seconds of every `make run`); a package
+# dpkg does not know is left out of its answer and so counts as missing.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" != "install ok installed" ] || installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   log "installing ${missing[*]}"

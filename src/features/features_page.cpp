@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The Features page: the preset list, the search field and one card per group of features,
-// each row with a switch or a choice list. It keeps only the search text between frames;
-// values, visibility and groups are worked out each frame by the feature services (into
-// buffers the App keeps, so a frame allocates nothing), and every change is saved to
-// settings.ini at once.
+// each row with a switch or a choice list. Every change is saved to settings.ini at once.
+// Only the rows in view are laid out, so a frame costs the same however long the list: the
+// values are worked out again when the settings change, the arrangement when the search
+// does, the rows' heights when the width or the scale does (into what the App keeps).
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "features/feature_rows.h"
 #include "features/feature_search.h"
 #include "features/presets.h"
 #include "shell/app.h"
@@ -59,7 +63,12 @@ void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
     search_field("##search", app.feature_search, sizeof app.feature_search, "Search features", w,
                  &app.onscreen_keyboard);
     split_search_words(app.feature_search, words);
-    arrange_features(app.feature_index, words, layout);
+    if (!app.feature_layout_made || app.feature_layout_search != words.lowered) {
+        arrange_features(app.feature_index, words, layout);
+        app.feature_layout_search = words.lowered;
+        app.feature_layout_made = true;
+        app.feature_places_made = false;
+    }
     if (words.count > 0) {
         gap(8);
         char line[96];
@@ -96,6 +105,116 @@ void draw_feature_row(App& app, float w, int32_t i, int32_t value) {
     ImGui::PopID();
 }
 
+// The height draw_text gives `text` wrapped at `wrap` (none when not above 0) in the pushed font.
+float text_height(const char* text, float wrap) {
+    return std::floor(ImGui::CalcTextSize(text, nullptr, false, wrap > 0 ? std::max(wrap, 1.0f) : 0.0f).y);
+}
+
+// The height of every feature's row as draw_feature_row lays it out, and the lengths around
+// the rows: measured again only when the width, the scale, the list or the fonts change (a
+// font merged in for another script's names may widen glyphs and so wrap texts anew).
+void measure_rows(App& app, float w) {
+    const int font_sources = face_font(kRegular)->Sources.Size;
+    if (app.feature_rows_width == w && app.feature_rows_scale == ui_scale() &&
+        app.feature_rows_font_sources == font_sources &&
+        app.feature_row_heights.size() == app.features.size())
+        return;
+    app.feature_rows_width = w;
+    app.feature_rows_scale = ui_scale();
+    app.feature_rows_font_sources = font_sources;
+    app.feature_places_made = false;
+    std::vector<float>& heights = app.feature_row_heights;
+    heights.assign(app.features.size(), 2 * px(14));
+    auto wrap_of = [&](const FeatureInfo& f) {
+        return w - 2 * px(18) - px(f.choices.empty() ? 42 : 190) - px(24);
+    };
+    ImGui::PushFont(face_font(kRegular), 14);
+    for (size_t i = 0; i < app.features.size(); ++i)
+        heights[i] += text_height(app.features[i].title.c_str(), wrap_of(app.features[i]));
+    ImGui::PopFont();
+    ImGui::PushFont(face_font(kRegular), 12.5f);
+    for (size_t i = 0; i < app.features.size(); ++i) {
+        const FeatureInfo& f = app.features[i];
+        if (!f.description.empty()) heights[i] += px(3) + text_height(f.description.c_str(), wrap_of(f));
+    }
+    ImGui::PopFont();
+    ImGui::PushFont(face_font(kSemibold), 12.5f);
+    app.feature_spacing.heading = text_height("", 0);
+    ImGui::PopFont();
+    app.feature_spacing.above_card = px(10);
+    app.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
+    app.feature_spacing.below_card = px(24);
+}
+
+// Draws the groups and rows that reach into the window, and those that keyboard and gamepad
+// navigation need beyond it (as Dear ImGui's list clipper does): the focused row, the rows a
+// move is looking at and the next row in the direction of a move; then reserves the whole
+// list's height so that scrolling sees all of it.
+void draw_rows_in_view(App& app, float w) {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const FeatureLayout& layout = app.feature_layout;
+    const FeaturePlaces& places = app.feature_places;
+    const FeatureSpacing& spacing = app.feature_spacing;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float view_top = window->ClipRect.Min.y - origin.y, view_bottom = window->ClipRect.Max.y - origin.y;
+    const int32_t count = static_cast<int32_t>(layout.order.size());
+
+    const PlaceRange groups = groups_between(places, spacing, view_top, view_bottom);
+    for (int32_t group = groups.first; group < groups.end; ++group) {
+        const float card_top = origin.y + places.card_tops[group];
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, card_top - spacing.above_card - spacing.heading));
+        const int32_t first_feature = layout.order[layout.group_starts[group]];
+        section_heading(app.feature_index.headings[app.feature_index.group_of[first_feature]].c_str());
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(origin.x, card_top),
+                                                  ImVec2(origin.x + w, origin.y + places.card_bottoms[group]),
+                                                  theme_colors()[kCard], px(14));
+    }
+
+    PlaceRange ranges[5];
+    int32_t range_count = 0;
+    auto add_between = [&](float top, float bottom) {
+        if (top < bottom)
+            ranges[range_count++] = rows_between(places, spacing, top - origin.y, bottom - origin.y);
+    };
+    const bool nav_request = g.NavMoveScoringItems && g.NavWindow &&
+                             g.NavWindow->RootWindowForNav == window->RootWindowForNav;
+    PlaceRange in_view = rows_between(places, spacing, view_top, view_bottom);
+    if (nav_request && g.NavMoveClipDir == ImGuiDir_Up) in_view.first = std::max(0, in_view.first - 1);
+    if (nav_request && g.NavMoveClipDir == ImGuiDir_Down) in_view.end = std::min(count, in_view.end + 1);
+    ranges[range_count++] = in_view;
+    if (nav_request) {
+        add_between(g.NavScoringRect.Min.y, g.NavScoringRect.Max.y);
+        add_between(g.NavScoringNoClipRect.Min.y, g.NavScoringNoClipRect.Max.y);
+        if ((g.NavMoveFlags & ImGuiNavMoveFlags_IsTabbing) && g.NavTabbingDir == -1 && count > 0)
+            ranges[range_count++] = {count - 1, count};
+    }
+    if (g.NavId != 0 && window->NavLastIds[0] == g.NavId) {
+        const ImRect focused = ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
+        add_between(focused.Min.y, focused.Max.y);
+    }
+    for (int32_t i = 1; i < range_count; ++i)  // in order of place, as a Tab moves through them
+        for (int32_t j = i; j > 0 && ranges[j].first < ranges[j - 1].first; --j)
+            std::swap(ranges[j], ranges[j - 1]);
+
+    int32_t drawn_to = 0;  // every place before it is drawn or passed
+    for (int32_t r = 0; r < range_count; ++r) {
+        for (int32_t k = std::max(ranges[r].first, drawn_to); k < ranges[r].end; ++k) {
+            const float row_top = origin.y + places.row_tops[k];
+            const auto group_end =
+                std::upper_bound(layout.group_starts.begin(), layout.group_starts.end(), k);
+            if (k != *(group_end - 1)) {
+                ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top - spacing.divider));
+                divider(w);
+            }
+            ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top));
+            draw_feature_row(app, w, layout.order[k], app.shown_feature_values[layout.order[k]]);
+        }
+        drawn_to = std::max(drawn_to, ranges[r].end);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + places.height));
+    ImGui::Dummy(ImVec2(w, 0));
+}
 }  // namespace
 
 void draw_features_page(App& app, float w) {
@@ -115,20 +234,17 @@ void draw_features_page(App& app, float w) {
     FeatureLayout& layout = app.feature_layout;
     draw_search(app, w, words, layout);
 
-    std::vector<int32_t>& values = app.shown_feature_values;
-    feature_values(app.game_settings, app.features, values);
-    for (size_t g = 0; g + 1 < layout.group_starts.size(); ++g) {
-        const int32_t first = layout.group_starts[g], end = layout.group_starts[g + 1];
-        section_heading(app.feature_index.headings[app.feature_index.group_of[layout.order[first]]].c_str());
-        Card card;
-        card_open(card, w);
-        for (int32_t k = first; k < end; ++k) {
-            if (k > first) divider(w);
-            draw_feature_row(app, w, layout.order[k], values[layout.order[k]]);
-        }
-        card_close(card);
-        gap(24);
+    if (app.shown_values_generation != app.game_settings.generation() ||
+        app.shown_feature_values.size() != app.features.size()) {
+        feature_values(app.game_settings, app.features, app.shown_feature_values);
+        app.shown_values_generation = app.game_settings.generation();
     }
+    measure_rows(app, w);
+    if (!app.feature_places_made) {
+        place_features(layout, app.feature_row_heights, app.feature_spacing, app.feature_places);
+        app.feature_places_made = true;
+    }
+    draw_rows_in_view(app, w);
 }
 
 }  // namespace zephr

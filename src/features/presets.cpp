@@ -2,6 +2,8 @@
 #include "features/presets.h"
 
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "settings/ini.h"
 
@@ -25,6 +27,29 @@ bool stored_value(const std::string& text, int32_t& value) {
 }
 
 bool has(const FeatureInfo& f, int32_t flag) { return (f.flags & flag) != 0; }
+
+// Values to store in section features, gathered so that they are written in one pass; what
+// is gathered already reads as stored. Keys are feature ids, which read back as themselves.
+class PendingValues {
+public:
+    explicit PendingValues(Ini& settings) : settings_(settings) {}
+
+    std::string stored(std::string_view key) const {
+        auto found = index_of_key_.find(key);
+        return found == index_of_key_.end() ? settings_.get(kSection, key) : values_[found->second].value;
+    }
+    void store(std::string_view key, std::string value) {
+        auto [found, added] = index_of_key_.try_emplace(key, values_.size());
+        if (added) values_.push_back({key, std::move(value)});
+        else values_[found->second].value = std::move(value);
+    }
+    void write() { settings_.set(kSection, values_); }
+
+private:
+    Ini& settings_;
+    std::vector<Ini::KeyValue> values_;
+    std::unordered_map<std::string_view, size_t> index_of_key_;
+};
 
 }  // namespace
 
@@ -64,6 +89,8 @@ void feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& fe
                     std::vector<int32_t>& values) {
     const bool enhanced = current_preset(game_settings) == "enhanced";
     values.assign(features.size(), 0);
+    // The groups in which an exclusive feature is already on.
+    std::unordered_set<std::string_view> taken_groups;
     for (size_t i = 0; i < features.size(); ++i) {
         const FeatureInfo& f = features[i];
         if (has(f, flag_locked)) continue;
@@ -72,44 +99,41 @@ void feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& fe
         int32_t v;
         if (f.choices.empty()) v = a != 0 ? 1 : 0;
         else v = a < static_cast<int32_t>(f.choices.size()) ? a : 0;
-        if (v != 0 && has(f, flag_exclusive)) {
-            for (size_t j = 0; j < i; ++j) {
-                if (values[j] != 0 && has(features[j], flag_exclusive) && features[j].group == f.group) {
-                    v = 0;
-                    break;
-                }
-            }
-        }
+        if (v != 0 && has(f, flag_exclusive) && !taken_groups.insert(f.group).second) v = 0;
         values[i] = v;
     }
 }
 
 void set_preset(Ini& game_settings, const std::vector<FeatureInfo>& features, std::string_view name) {
-    game_settings.set(kSection, "preset", name);
-    if (name == "custom") return;
-    for (const FeatureInfo& f : features)
-        if (!game_settings.get(kSection, f.id).empty()) game_settings.set(kSection, f.id, "");
+    PendingValues pending(game_settings);
+    pending.store("preset", std::string(name));
+    if (name != "custom")
+        for (const FeatureInfo& f : features)
+            if (!pending.stored(f.id).empty()) pending.store(f.id, "");
+    pending.write();
 }
 
 void set_feature(Ini& game_settings, const std::vector<FeatureInfo>& features, size_t index, int32_t value) {
     if (index >= features.size() || has(features[index], flag_locked)) return;
+    PendingValues pending(game_settings);
     if (current_preset(game_settings) != "custom") {
         const std::vector<int32_t> seen = feature_values(game_settings, features);
         for (size_t j = 0; j < features.size(); ++j) {
-            if (has(features[j], flag_locked) || !game_settings.get(kSection, features[j].id).empty()) continue;
-            game_settings.set(kSection, features[j].id, std::to_string(seen[j]));
+            if (has(features[j], flag_locked) || !pending.stored(features[j].id).empty()) continue;
+            pending.store(features[j].id, std::to_string(seen[j]));
         }
-        game_settings.set(kSection, "preset", "custom");
+        pending.store("preset", "custom");
     }
     const FeatureInfo& f = features[index];
-    game_settings.set(kSection, f.id, std::to_string(value));
-    if (value == 0 || !has(f, flag_exclusive)) return;
-    for (size_t j = 0; j < features.size(); ++j) {
-        const FeatureInfo& other = features[j];
-        // A second line with the same id shares the key: writing "0" would undo this change.
-        if (other.id == f.id || !has(other, flag_exclusive) || other.group != f.group) continue;
-        if (!is_off_text(game_settings.get(kSection, other.id))) game_settings.set(kSection, other.id, "0");
+    pending.store(f.id, std::to_string(value));
+    if (value != 0 && has(f, flag_exclusive)) {
+        for (const FeatureInfo& other : features) {
+            // A second line with the same id shares the key: writing "0" would undo this change.
+            if (other.id == f.id || !has(other, flag_exclusive) || other.group != f.group) continue;
+            if (!is_off_text(pending.stored(other.id))) pending.store(other.id, "0");
+        }
     }
+    pending.write();
 }
 
 }  // namespace zephr

@@ -35,19 +35,19 @@ bool is_off_text(std::string_view text);
 // preset's, fitted to the feature (a switch 0 or 1, a choice an index in range, else 0); and
 // in each group only the first exclusive feature that would be on stays on.
 std::vector<int32_t> feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& features);
-// The same into `out`, whose storage is reused: a page asking every frame allocates nothing
-// once it has grown.
+// The same into `out`, whose storage is reused. One pass over the list, each value looked up
+// once; a page keeps the values until the settings change.
 void feature_values(const Ini& game_settings, const std::vector<FeatureInfo>& features,
                     std::vector<int32_t>& out);
 
 // Stores the preset. Pure and Enhanced empty every stored feature value so the features
-// follow the preset; Custom keeps them as they are.
+// follow the preset; Custom keeps them as they are. All in one pass over the settings.
 void set_preset(Ini& game_settings, const std::vector<FeatureInfo>& features, std::string_view name);
 
 // Stores one feature's value and makes the preset Custom, keeping what the user saw: every
 // feature that followed the old preset gets the value it had. A feature switched on that is
 // exclusive switches the other exclusive features of its group off. An index out of range
-// or a locked feature changes nothing.
+// or a locked feature changes nothing. All in one pass over the settings.
 void set_feature(Ini& game_settings, const std::vector<FeatureInfo>& features, size_t index, int32_t value);
 
 }  // namespace zephr

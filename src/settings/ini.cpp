@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 
 #include "settings/regular_file.h"
 
@@ -153,6 +154,7 @@ void Ini::load() {
     byte_order_mark = false;
     std::string data;
     if (read_regular_file(path, kMaxFileSize, data)) load_text(data);
+    else reindex();
 }
 
 void Ini::load_text(std::string_view text) {
@@ -169,6 +171,7 @@ void Ini::load_text(std::string_view text) {
         lines.emplace_back(line);
         start = end + 1;
     }
+    reindex();
 }
 
 std::string Ini::text() const {
@@ -212,17 +215,42 @@ bool Ini::save() const {
     return false;
 }
 
-std::string Ini::get(std::string_view section, std::string_view key) const {
-    std::string_view current;
-    for (const std::string& line : lines) {
+void Ini::reindex() {
+    sections_.clear();
+    ++generation_;
+    SectionPlaces* places = nullptr;  // of the current section; made at its first line
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ++lines_parsed_;
         std::string_view name, k, v;
-        if (parse_header(line, name)) {
-            current = name;
-        } else if (current == section && parse_key_line(line, k, v) && k == key) {
-            return std::string(v);
+        if (parse_header(lines[i], name)) {
+            places = &sections_.try_emplace(std::string(name)).first->second;
+            places->last_header = i;
+            continue;
         }
+        if (!places) places = &sections_.try_emplace(std::string()).first->second;
+        places->after_last_line = i + 1;
+        if (parse_key_line(lines[i], k, v)) places->first_line_of_key.try_emplace(std::string(k), i);
     }
-    return {};
+}
+
+size_t Ini::first_line(const SectionPlaces& places, std::string_view key) {
+    auto found = places.first_line_of_key.find(key);
+    return found == places.first_line_of_key.end() ? kNone : found->second;
+}
+
+const Ini::SectionPlaces* Ini::places_of(std::string_view section) const {
+    auto found = sections_.find(section);
+    return found == sections_.end() ? nullptr : &found->second;
+}
+
+std::string Ini::get(std::string_view section, std::string_view key) const {
+    const SectionPlaces* places = places_of(section);
+    const size_t line = places ? first_line(*places, key) : kNone;
+    if (line == kNone) return {};
+    ++lines_parsed_;
+    std::string_view k, v;
+    parse_key_line(lines[line], k, v);
+    return std::string(v);
 }
 
 void Ini::each_key(const KeyVisitor& visit) const {
@@ -238,40 +266,67 @@ void Ini::each_key(const KeyVisitor& visit) const {
 }
 
 void Ini::set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string new_line = std::string(key) + "=" + std::string(value);
-    std::string_view current;
-    size_t insert_at = 0;
-    bool have_insert = false;
-    size_t last_header = 0;
-    bool have_header = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    const KeyValue one{key, std::string(value)};
+    set(section, std::span<const KeyValue>(&one, 1));
+}
+
+void Ini::set(std::string_view section, std::span<const KeyValue> values) {
+    size_t done = 0;
+    while (done < values.size()) done += set_until_header(section, values.subspan(done));
+}
+
+// One set() after another would replace the first line of a key in the section, else add the
+// line after the section's last line (after its last header when it has only headers, after a
+// new header at the end when it has none), so the new lines of a run of sets stand together
+// in order there. They are gathered and inserted at once; the keys are found again afterwards.
+size_t Ini::set_until_header(std::string_view section, std::span<const KeyValue> values) {
+    auto section_found = sections_.find(section);
+    SectionPlaces* places = section_found == sections_.end() ? nullptr : &section_found->second;
+    // A header made here must name the section again, or each later key starts a new one.
+    std::string header = "[" + std::string(section) + "]";
+    std::string_view header_name;
+    const bool header_reads_back = parse_header(header, header_name) && header_name == section;
+
+    std::vector<std::string> added;
+    StringMap<size_t> added_of_key;  // the first added line of each key, by its position in added
+    size_t applied = 0;
+    bool made_header = false;
+    for (const KeyValue& kv : values) {
+        std::string line = std::string(kv.key) + "=" + kv.value;
+        ++applied;
+        ++lines_parsed_;
         std::string_view name, k, v;
-        if (parse_header(lines[i], name)) {
-            current = name;
-            if (current == section) {
-                last_header = i;
-                have_header = true;
-            }
-            continue;
+        made_header = parse_header(line, name);
+        const size_t existing = places ? first_line(*places, kv.key) : kNone;
+        if (existing != kNone) {
+            lines[existing] = std::move(line);
+        } else if (auto pending = added_of_key.find(kv.key); pending != added_of_key.end()) {
+            added[pending->second] = std::move(line);
+        } else {
+            if (!made_header && parse_key_line(line, k, v))
+                added_of_key.try_emplace(std::string(k), added.size());
+            added.push_back(std::move(line));
         }
-        if (current != section) continue;
-        if (parse_key_line(lines[i], k, v) && k == key) {
-            lines[i] = std::move(new_line);
-            return;
+        if (made_header || (!places && !header_reads_back)) break;
+    }
+
+    if (!added.empty()) {
+        size_t at;
+        if (places && places->after_last_line != kNone) {
+            at = places->after_last_line;
+        } else if (places && places->last_header != kNone) {
+            at = places->last_header + 1;
+        } else {
+            if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+            lines.push_back(std::move(header));
+            at = lines.size();
         }
-        insert_at = i + 1;
-        have_insert = true;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                     std::make_move_iterator(added.end()));
     }
-    if (have_insert) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), std::move(new_line));
-    } else if (have_header) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last_header + 1),
-                     std::move(new_line));
-    } else {
-        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::move(new_line));
-    }
+    if (!added.empty() || made_header) reindex();
+    else ++generation_;
+    return applied;
 }
 
 std::string_view without_byte_order_mark(std::string_view text) {

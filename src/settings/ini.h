@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // An INI file kept as its lines, so that every line the launcher does not change is written
-// back exactly as it was read. Lookups parse the lines afresh; nothing is indexed.
+// back exactly as it was read. Beside the lines it keeps where each section's keys are, so a
+// lookup reads one line however long the file: a page may look up thousands of values per
+// frame, and a preset's switch writes as many.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zephr {
@@ -42,6 +48,23 @@ public:
     void each_key(const KeyVisitor& visit) const;
     // Changes or adds one key line; nothing is written until save().
     void set(std::string_view section, std::string_view key, std::string_view value);
+    // The same as set() with each pair in turn, line for line, in one pass over the lines
+    // however many keys are new.
+    struct KeyValue {
+        std::string_view key;
+        std::string value;
+    };
+    void set(std::string_view section, std::span<const KeyValue> values);
+
+    // Code that changes `lines` other than through load, load_text and set calls this before
+    // the next get or set, which otherwise go by where the keys were.
+    void reindex();
+    // Counts every load, set and reindex: a caller that keeps what it read can tell whether
+    // it is still current.
+    uint64_t generation() const { return generation_; }
+    // How many lines have been parsed since construction (by load, set, reindex and get), for
+    // tests that show a lookup does not walk the file.
+    size_t lines_parsed() const { return lines_parsed_; }
 
     // Far above any real settings file; a larger one is not read into memory.
     static constexpr size_t kMaxFileSize = 4u << 20;
@@ -49,6 +72,32 @@ public:
     std::filesystem::path path;
     std::vector<std::string> lines;
     bool byte_order_mark = false;  // the file began with one; save() writes it back
+
+private:
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class Value>
+    using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    // Where one section's keys are in `lines`, over all its blocks.
+    struct SectionPlaces {
+        StringMap<size_t> first_line_of_key;
+        size_t after_last_line = kNone;  // just after its last line that is not a header
+        size_t last_header = kNone;
+    };
+
+    const SectionPlaces* places_of(std::string_view section) const;
+    static size_t first_line(const SectionPlaces& places, std::string_view key);  // kNone: none
+    // Applies values from the front until one whose line reads as a section header (which
+    // moves the lines after it into another section), or only the first when the section is
+    // new and its header would not read back as its name; returns how many it applied.
+    size_t set_until_header(std::string_view section, std::span<const KeyValue> values);
+
+    StringMap<SectionPlaces> sections_;
+    uint64_t generation_ = 0;
+    mutable size_t lines_parsed_ = 0;
 };
 
 // `text` without a leading UTF-8 byte-order mark, which some editors put at the start of a

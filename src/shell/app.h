@@ -18,6 +18,7 @@
 #include "controls/bindings.h"
 #include "desktop/steam_run.h"
 #include "features/feature_list.h"
+#include "features/feature_rows.h"
 #include "features/feature_search.h"
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
@@ -134,9 +135,22 @@ public:
     std::string rom_text;
     std::string chooser_folder_text;
     std::string chooser_row_text;
-    // The same for the Features page's arrangement and values.
+    // The same for the Features page's arrangement and values, each kept until what it comes
+    // from changes: the values until the settings do (their generation), the arrangement
+    // until the search words do, the rows' heights until the width, the scale or the fonts
+    // do, and the rows' places until either of those.
     FeatureLayout feature_layout;
+    std::string feature_layout_search;  // the lowered search text it was arranged for
+    bool feature_layout_made = false;
     std::vector<int32_t> shown_feature_values;
+    uint64_t shown_values_generation = 0;
+    std::vector<float> feature_row_heights;  // per feature, in pixels
+    float feature_rows_width = 0;
+    float feature_rows_scale = 0;
+    int feature_rows_font_sources = 0;
+    FeatureSpacing feature_spacing;
+    FeaturePlaces feature_places;
+    bool feature_places_made = false;
 
 private:
     void draw_page_area(float width, float height);

@@ -7,6 +7,10 @@
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <future>
@@ -29,6 +33,22 @@ namespace {
 
 constexpr const char* kTitle = "Quorvex";
 constexpr const char* kVersion = "0.1";
+
+// Only a regular file (or a new one) is written; nothing else is waited on.
+FILE* open_vertex_log() {
+    const char* path = SDL_getenv("QUORVEX_VERTEX_LOG");
+    if (!path || !path[0]) return nullptr;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "w");
+    if (!file) ::close(fd);
+    return file;
+}
 
 int fail_with_sdl_error() {
     std::fprintf(stderr, "quorvex-launcher: %s\n", SDL_GetError());  // the box may not show
@@ -191,6 +211,10 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_PushEvent(&event);
     });
 
+    // For tests: each built frame's vertex count, a line per frame, to the regular file that
+    // QUORVEX_VERTEX_LOG names (a cost that would grow if rows out of view were laid out).
+    FILE* vertex_log = open_vertex_log();
+
     bool keep_running = true;
     while (keep_running) {
         auto handle = [&](const SDL_Event& event) {
@@ -248,6 +272,10 @@ int run_window(const zephr::CommandLine& cl) {
         script->before_frame(*app);
         app->draw_frame();
         ImGui::Render();
+        if (vertex_log) {
+            std::fprintf(vertex_log, "%d\n", ImGui::GetDrawData()->TotalVtxCount);
+            std::fflush(vertex_log);
+        }
         const ImU32 background = zephr::theme_colors()[zephr::kBackground];
         // Rasterising and presenting the same picture again is most of the cost at rest; the
         // pages were still built, so whatever they watch has been looked at.
@@ -263,6 +291,7 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_RenderPresent(renderer);
     }
 
+    if (vertex_log) std::fclose(vertex_log);
     pads.reset();
     script.reset();
     ImGui_ImplSDLRenderer3_Shutdown();

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -382,3 +383,66 @@ TEST_F(FeaturesWindow, AHangingProgramHoldsTheWindowBackOnlyForTheTimeLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of `count` switches, ten to a group; the first lines are the same in every count.
+std::string switch_list(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += "f" + std::to_string(i) + "\tGroup " + std::to_string(i / 10) + "\t0\tFeature " + std::to_string(i) +
+                "\tWhat feature " + std::to_string(i) + " does, in a line.\n";
+    return list;
+}
+
+// The vertex count of the last frame the launcher built (the one its screenshot shows).
+long last_vertex_count(const std::string& log) {
+    std::istringstream lines(log);
+    long last = -1;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) last = std::stol(line);
+    return last;
+}
+
+}  // namespace
+
+// Only the rows in view are laid out: the page at rest with 10,000 features makes no more
+// vertices than with 50 whose first rows are the same (every row laid out would add at least
+// its divider's), and the keyboard and the gamepad still reach a row far below the first
+// screen, which is the one changed, with every row's place right on the way there.
+TEST_F(FeaturesWindow, ALongListLaysOutOnlyTheRowsInView) {
+    setup();
+    long vertices[2] = {};
+    const int counts[2] = {50, 10000};
+    for (int c = 0; c < 2; ++c) {
+        const fs::path list = dir / ("list" + std::to_string(counts[c])), log = dir / "vertices";
+        write(list, switch_list(counts[c]));
+        settled("[features]\npreset=custom\n");
+        const Image img = capture("1", {{"QUORVEX_STAND_IN_LIST_FILE", list.string()},
+                                        {"QUORVEX_VERTEX_LOG", log.string()}});
+        const std::vector<int> shown = switches(img);
+        EXPECT_GT(shown.size(), 6u) << "a screen full of rows";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), 0);
+        vertices[c] = last_vertex_count(read_file(log));
+        ASSERT_GT(vertices[c], 0) << counts[c];
+    }
+    EXPECT_LE(vertices[1], vertices[0]) << "50 features: " << vertices[0] << ", 10,000: " << vertices[1];
+
+    const fs::path list = dir / "list10000";
+    const std::string down_to_row_45 = std::string(45, 'd'), pad_down_to_row_45 = std::string(45, 'D');
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"keyboard", "1rrdd" + down_to_row_45 + "s"},
+        {"gamepad", "1RRDD" + pad_down_to_row_45 + "A"},
+    };
+    for (const auto& c : cases) {
+        settled("[features]\npreset=custom\n");
+        const Image img = capture(c.script, {{"QUORVEX_STAND_IN_LIST_FILE", list.string()}});
+        EXPECT_EQ(settings(), "[features]\npreset=custom\nf45=1\n") << c.what;
+        // The changed row is in view, the one switch on.
+        const std::vector<int> shown = switches(img);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), 1) << c.what;
+    }
+}

@@ -218,3 +218,43 @@ TEST(SetFeature, DuplicateIdsShareTheirValue) {
     zephr::set_feature(ini, list, 0, 0);
     EXPECT_EQ(zephr::feature_values(ini, list), (std::vector<int32_t>{0, 0}));
 }
+
+// A long list with many exclusive groups, interleaved: the first exclusive feature that would
+// be on in each group stays on, and the first switch under Enhanced writes every value in one
+// pass over the settings (lines counted, not timed) and reads back as what was shown.
+TEST(SetFeature, TenThousandFeaturesInThousandsOfGroups) {
+    constexpr int kFeatures = 10000, kGroups = 3000;
+    std::vector<FeatureInfo> list;
+    list.reserve(kFeatures);
+    for (int i = 0; i < kFeatures; ++i) {
+        const std::string id = "f" + std::to_string(i), group = "g" + std::to_string(i % kGroups);
+        // Every seventh is a plain switch, which no group rule touches.
+        list.push_back(FeatureInfo{id, group, id, "", kEnhanced | (i % 7 == 0 ? 0 : kExclusive), {}});
+    }
+    Ini ini = settings("; kept\n[features]\npreset=enhanced\n\n[keyboard1]\nup=W\n");
+    const std::vector<int32_t> shown = zephr::feature_values(ini, list);
+    for (int i = 0; i < kFeatures; ++i) {
+        bool earlier_exclusive = false;  // in its group, an earlier exclusive one
+        for (int j = i % kGroups; j < i && !earlier_exclusive; j += kGroups) earlier_exclusive = j % 7 != 0;
+        const int expected = i % 7 == 0 || !earlier_exclusive ? 1 : 0;
+        ASSERT_EQ(shown[i], expected) << list[i].id;
+    }
+
+    const size_t before = ini.lines_parsed();
+    zephr::set_feature(ini, list, 1, 0);  // f1 off
+    EXPECT_LE(ini.lines_parsed() - before, 4u * (kFeatures + 10)) << "more than a few passes";
+    std::vector<int32_t> expected = shown;
+    expected[1] = 0;
+    EXPECT_EQ(zephr::feature_values(ini, list), expected);
+    EXPECT_EQ(ini.lines.front(), "; kept");
+    EXPECT_EQ(ini.lines[2], "preset=custom");
+    EXPECT_EQ(ini.lines[ini.lines.size() - 2], "[keyboard1]");
+    EXPECT_EQ(ini.get("features", "f9999"), std::to_string(shown[9999]));
+
+    // Back to Pure empties them all, in one pass too.
+    const size_t before_preset = ini.lines_parsed();
+    zephr::set_preset(ini, list, "pure");
+    EXPECT_LE(ini.lines_parsed() - before_preset, 4u * (kFeatures + 10));
+    EXPECT_EQ(zephr::feature_values(ini, list), std::vector<int32_t>(kFeatures, 0));
+    EXPECT_EQ(ini.get("features", "f5"), "");
+}
