@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the Features page against the length of the game's feature list: 50, 1,000 and
 # 10,000 features (served by the stand-in game program from a list file), each on Enhanced
 # with nothing stored and on Custom with every value stored in settings.ini, in one X server

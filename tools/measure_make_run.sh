@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures a warm `make run`: the time from the command's start to the launcher's first
 # presented frame, with everything already built, RUNS times (default 5), in its own Xvfb,
 # and prints the median and every run. The frame probe is preloaded into the whole command;

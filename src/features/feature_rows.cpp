@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "features/feature_rows.h"
 
 #include <algorithm>

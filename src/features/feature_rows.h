@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the arranged features stand on the page, worked out from the height of each row, so
 // that the page lays out only the rows in view however long the list is. The heights are
 // measured once per width and scale; the places once per search.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping what the user works with inside the window: the focused item inside the page's
 // view with a margin, a popup list inside the window. Plain arithmetic on one axis, in pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/keyboard_panel.h"
 
 #include <imgui.h>

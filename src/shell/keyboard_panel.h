@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The on-screen keyboard drawn over the lower part of the window, driven by the gamepad (the
 // d-pad or the left stick move, A types, X deletes, Y types a space, B or Start closes and
 // keeps the text) or by the mouse. Its layout and edits are onscreen_keyboard.h's.

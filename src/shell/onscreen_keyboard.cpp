@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/onscreen_keyboard.h"
 
 #include <cstring>

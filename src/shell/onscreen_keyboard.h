@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The on-screen keyboard's plain part: its layout, the moves of its focus and the edits it
 // makes to a text buffer. A gamepad cannot type; this keyboard types for it. Drawing and
 // reading the gamepad are keyboard_panel.h's.

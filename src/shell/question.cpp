@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/question.h"
 
 #include <imgui.h>

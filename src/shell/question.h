@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small question over the window in the launcher's look: a sentence and two buttons, the
 // safe answer focused. Used where one press would otherwise change much at once.
 #pragma once

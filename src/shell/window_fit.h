@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How large the window and its drawing may be on a display: the pages are laid out for at
 // least kLeastLayoutWidth x kLeastLayoutHeight logical pixels, and the window never grows past
 // the display's usable area, so on a small screen with a large scale the drawing scale gives.
