@@ -182,6 +182,24 @@ TEST_F(SteamCardWindow, AddToSteamEndsWithTheSuccessSentenceAndBothEntries) {
     EXPECT_NE(refused.description, after.description);
 }
 
+// A link the user keeps at the game entry's name, pointing to another of their files: the
+// card shows the refusal, Steam is not asked, and the other file keeps its content.
+TEST_F(SteamCardWindow, ALinkAtTheEntrysNameIsRefusedAndItsTargetKept) {
+    steam_stand_in("exit 0");
+    const fs::path notes = user_home() / "notes.txt";
+    std::ofstream(notes) << "the user's notes\n";
+    fs::create_directories(applications());
+    fs::create_symlink(notes, applications() / "quorvex.desktop");
+    const SteamCard before = read_steam_card(capture(""));
+    const SteamCard after = read_steam_card(capture(kPressAddToSteam));
+    ASSERT_TRUE(after.shown);
+    EXPECT_NE(after.description, before.description) << "no sentence took the description's place";
+    EXPECT_EQ(read_file(notes), "the user's notes\n");
+    EXPECT_TRUE(fs::is_symlink(applications() / "quorvex.desktop"));
+    EXPECT_FALSE(fs::exists(applications() / "quorvex-launcher.desktop"));
+    EXPECT_FALSE(fs::exists(calls())) << "Steam was asked";
+}
+
 // Monotonic nanoseconds, the frame probe's clock.
 long long now_ns() {
     timespec t;
