@@ -209,24 +209,24 @@ TEST_F(ControllersWindow, TheTestCardFollowsTheGamepadAfterThePageRests) {
         const std::vector<Span> c = cards(img);
         return img.pixel(190, 194) == kIndicator && c.size() >= 2 ? c[1] : Span{-1, -1};
     };
-    // Deadlines leave room for a loaded machine: the script's frames at rest are slow anyway.
+    // Each wait is for a state; the script's frames at rest are slow anyway.
     const Image untouched = running.capture_when([&](const Image& img) {
         const Span card = test_card(img);
         return card.top > 0 && second_line_extent(img, card) > 80;  // "(press any button)"
-    }, 30000);
+    });
     const Span card = test_card(untouched);
     ASSERT_GT(card.top, 0) << "the test card never showed";
     const Image held = running.capture_when([&](const Image& img) {
         const Span now = test_card(img);
         const int extent = now.top > 0 ? second_line_extent(img, now) : 0;
         return extent > 0 && extent < 20;  // "b"
-    }, 30000);
+    });
     const int extent = second_line_extent(held, card);
     EXPECT_GT(extent, 0);
     EXPECT_LT(extent, 20) << "the held button never showed";
     EXPECT_EQ(sticks_line_changes(untouched, held, card), 0) << "the sticks are still at rest";
     const Image pushed = running.capture_when(
-        [&](const Image& img) { return sticks_line_changes(held, img, card) > 10; }, 30000);
+        [&](const Image& img) { return sticks_line_changes(held, img, card) > 10; });
     EXPECT_GT(sticks_line_changes(held, pushed, card), 10) << "the pushed stick never showed";
     EXPECT_EQ(second_line_extent(pushed, card), extent) << "the button is still held";
 }

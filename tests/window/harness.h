@@ -65,8 +65,9 @@ public:
 
     // The window's pixels now; empty while it is not shown.
     Image capture() const;
-    // Captures until `ready` says yes or the time is up; returns the last capture.
-    Image capture_when(const std::function<bool(const Image&)>& ready, int timeout_ms) const;
+    // Captures until `ready` says yes, or until a last-resort limit of a minute (a state that
+    // never comes); returns the last capture. A loaded machine may take its time.
+    Image capture_when(const std::function<bool(const Image&)>& ready) const;
     // Moves the mouse to (x, y) of the window and clicks the left button, as a person does;
     // false when the window is not shown.
     bool click(int x, int y) const;

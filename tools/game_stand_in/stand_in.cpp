@@ -43,6 +43,7 @@ const char kUsage[] =
     "Environment, read in play mode:\n"
     "  QUORVEX_STAND_IN_SET=S.K=V;...   also set key K of section S to V in settings.ini\n"
     "  QUORVEX_STAND_IN_WAIT_MS=N       wait N milliseconds before ending\n"
+    "  QUORVEX_STAND_IN_WAIT_FILE=PATH  then wait until PATH exists (at most two minutes)\n"
     "  QUORVEX_STAND_IN_EXIT=N          exit with status N\n"
     "  QUORVEX_STAND_IN_SIGNAL=KILL|TERM end by that signal instead of exiting\n";
 
@@ -121,6 +122,10 @@ void count_run_in_save(const std::string& path) {
     std::fflush(nullptr);
     if (const char* ms = std::getenv("QUORVEX_STAND_IN_WAIT_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    // Bounded, so that a test that never releases it leaves nothing running for long.
+    if (const char* file = std::getenv("QUORVEX_STAND_IN_WAIT_FILE"))
+        for (int i = 0; i < 2400 && access(file, F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (const char* sig = std::getenv("QUORVEX_STAND_IN_SIGNAL")) {
         if (std::strcmp(sig, "KILL") == 0) std::raise(SIGKILL);
         if (std::strcmp(sig, "TERM") == 0) {
