@@ -50,6 +50,7 @@ PACKAGES=(
   fonts-wqy-microhei fontconfig
   xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
+  stress-ng  # keeps the machine busy while the window tests are tried under load
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
