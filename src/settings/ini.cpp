@@ -156,7 +156,7 @@ int take_room(int fd, off_t old_size, std::string_view content) {
 // they were. The room for the new content is taken first, so a full disk leaves the old bytes.
 // 0 or the errno.
 int write_in_place(const std::filesystem::path& target, const std::string& content) {
-    int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st {};
     int error = 0;
