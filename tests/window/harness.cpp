@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -250,8 +251,9 @@ bool RunningLauncher::click(int x, int y) const {
     return true;
 }
 
-Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready) const {
-    const auto last_resort = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready, int limit_ms) const {
+    const auto last_resort =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limit_ms, 60000));
     Image image;
     do {
         image = capture();

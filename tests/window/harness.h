@@ -65,9 +65,10 @@ public:
 
     // The window's pixels now; empty while it is not shown.
     Image capture() const;
-    // Captures until `ready` says yes, or until a last-resort limit of a minute (a state that
-    // never comes); returns the last capture. A loaded machine may take its time.
-    Image capture_when(const std::function<bool(const Image&)>& ready) const;
+    // Captures until `ready` says yes, or until a last-resort limit (a state that never
+    // comes); returns the last capture. A loaded machine may take its time, so a limit below
+    // a minute is taken as a minute.
+    Image capture_when(const std::function<bool(const Image&)>& ready, int limit_ms = 60000) const;
     // Moves the mouse to (x, y) of the window and clicks the left button, as a person does;
     // false when the window is not shown.
     bool click(int x, int y) const;
