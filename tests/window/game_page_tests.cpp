@@ -445,13 +445,10 @@ protected:
         long presented = 0;     // frames
         long waits = 0;         // times the interface thread went to sleep
     };
-    // The launcher over idle_ms at rest, once the window shows page `row` (the sidebar's
-    // indicator on that row) and the loop has gone to sleep eight times since (two seconds of
-    // idle wakes): the script has played out and nothing moves, however long that takes on a
-    // loaded machine. Allocations count
-    // whether or not the frames built meanwhile were presented (the probe counts them every
-    // 50 ms from a thread of its own).
-    Rest at_rest(const std::string& script, int idle_ms, int row = 0,
+    // The launcher over idle_ms at rest, settle_ms after the window first shows page `row`
+    // (the sidebar's indicator on that row). Allocations count whether or not the frames built
+    // meanwhile were presented (the probe counts them every 50 ms from a thread of its own).
+    Rest at_rest(const std::string& script, int settle_ms, int idle_ms, int row = 0,
                  std::map<std::string, std::string> env = {}) {
         const fs::path ticks = dir / "ticks.log", frames = dir / "frames.log";
         fs::remove(ticks);
@@ -462,10 +459,9 @@ protected:
         harness::RunningLauncher running(shown(script, env));
         running.capture_when(
             [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; });
-        const long slept = last_tick(ticks).waits;
-        running.capture_when([&](const Image&) { return last_tick(ticks).waits >= slept + 8; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
         const harness::ProbeLine before = last_tick(ticks);
-        std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));  // the span measured
+        std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
         const harness::ProbeLine after = last_tick(ticks);
         Rest rest;
         // The wake-ups of the idle wait (four a second) fall inside the window measured.
@@ -503,7 +499,7 @@ TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
         SCOPED_TRACE(std::string(page.name) + (page.gamepad ? ", gamepad" : ""));
         std::map<std::string, std::string> env;
         if (page.gamepad) env["QUORVEX_PRESS_GAMEPADS"] = "1";
-        const Rest rest = at_rest(page.script, 2000, page.row, env);
+        const Rest rest = at_rest(page.script, 2500, 2000, page.row, env);
         EXPECT_EQ(rest.allocations, 0);
         EXPECT_LE(rest.presented, 8) << "the page kept drawing at rest";
         EXPECT_LE(rest.waits, 24) << "the loop kept waking at rest";
@@ -515,7 +511,7 @@ TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
 TEST_F(AllocationsPerFrame, AGamepadWithoutAnInputNodeIsReadInSlices) {
     const fs::path l = setup();
     harness::make_rom_set(l / "rom");
-    const Rest rest = at_rest("0", 2000, 0,
+    const Rest rest = at_rest("0", 2500, 2000, 0,
                               {{"QUORVEX_PRESS_GAMEPADS", "1"}, {"QUORVEX_PRESS_GAMEPAD_NODES", "0"}});
     EXPECT_EQ(rest.allocations, 0);
     EXPECT_GE(rest.waits, 60) << "the gamepad was not read between the idle wakes";
@@ -532,7 +528,7 @@ TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
     store_rom(l / "many" / "set 000.zip");  // the chooser opens in its folder
     // Open the chooser with the gamepad and go down a few rows; then rest: about eight idle
     // frames are built in two seconds.
-    const long made = at_rest("RRA" "DDDDD", 2000).allocations;
+    const long made = at_rest("RRA" "DDDDD", 5000, 2000).allocations;
     EXPECT_GE(made, 0) << "the probe did not report";
     EXPECT_LE(made, 32);
 }
