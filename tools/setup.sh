@@ -52,6 +52,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0 dbus dbus-bin python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
   lintian appstream man-db  # package tests: lintian, the metainfo's validation, man -l
+  stress-ng  # keeps the machine busy while the window tests are tried under load
 )
 # One query for the whole list (one per package took seconds of every `make run`); a package
 # dpkg does not know is left out of its answer and so counts as missing.

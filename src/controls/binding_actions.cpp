@@ -12,12 +12,14 @@ bool save_bindings(App& app) {
 }
 
 void set_binding(App& app, int32_t player, bool for_pad, int32_t action, int32_t key, PadBinding pad) {
+    app.reload_game_settings_if_changed();  // the change goes onto what the file holds now
     if (for_pad) assign_pad(app.bindings, *app.profile, player, action, pad);
     else assign_key(app.bindings, *app.profile, player, action, key);
     save_bindings(app);
 }
 
 void reset_player_bindings(App& app, int32_t player) {
+    app.reload_game_settings_if_changed();
     reset_player(app.bindings, *app.profile, player);
     app.waiting_action = -1;
     save_bindings(app);

@@ -3,12 +3,7 @@
 
 #include <SDL3/SDL_gamepad.h>
 #include <SDL3/SDL_keyboard.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,29 +13,6 @@
 
 namespace zephr {
 namespace {
-
-constexpr size_t kMaxSettingsBytes = 1 << 20;  // settings files hold tens of lines
-
-// The file's first kMaxSettingsBytes; empty when it is missing, unreadable or not a regular
-// file (a FIFO would block the launcher's start).
-std::string read_settings_text(const std::filesystem::path& path) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return text;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[8192];
-        while (text.size() < kMaxSettingsBytes) {
-            const size_t want = std::min(sizeof buffer, kMaxSettingsBytes - text.size());
-            const ssize_t n = ::read(fd, buffer, want);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    ::close(fd);
-    return text;
-}
 
 void section_name(char* out, size_t size, const char* kind, int32_t player) {
     std::snprintf(out, size, "%s%d", kind, static_cast<int>(player + 1));
@@ -84,21 +56,24 @@ PadBinding read_pad_text(const char* text) {
 
 const char* pad_display_name(PadBinding pad) { return pad_text_display_name(pad_text(pad)); }
 
-BindingTable bindings_from_text(std::string_view text, const GameProfile& profile) {
+BindingTable load_bindings(const Ini& settings, const GameProfile& profile) {
     BindingTable table = default_bindings(profile);
     char names[kMaxPlayers][2][24];
     for (int32_t p = 0; p < kMaxPlayers; ++p) {
         section_name(names[p][0], sizeof names[p][0], "keyboard", p);
         section_name(names[p][1], sizeof names[p][1], "gamepad", p);
     }
+    // The first of a repeated key counts, as for every other reader of the file: it is the
+    // one that Ini::set changes, so what is saved is what is read back.
+    bool seen[kMaxPlayers][2][kMaxActions] = {};
     std::string value_text;
-    for_each_binding_line(text, [&](std::string_view section, std::string_view key,
-                                    std::string_view value) {
+    settings.each_key([&](std::string_view section, std::string_view key, std::string_view value) {
         for (int32_t p = 0; p < used_players(profile); ++p)
             for (int kind = 0; kind < 2; ++kind) {
                 if (section != names[p][kind]) continue;
                 for (int32_t a = 0; a < used_actions(profile); ++a) {
-                    if (key != profile.buttons[a].key) continue;
+                    if (key != profile.buttons[a].key || seen[p][kind][a]) continue;
+                    seen[p][kind][a] = true;
                     value_text.assign(value);  // SDL wants the text zero-terminated
                     if (kind == 0) read_key_text(value_text.c_str(), &table[p][a].key);
                     else table[p][a].pad = read_pad_text(value_text.c_str());
@@ -108,8 +83,10 @@ BindingTable bindings_from_text(std::string_view text, const GameProfile& profil
     return table;
 }
 
-BindingTable load_bindings(const std::filesystem::path& settings_file, const GameProfile& profile) {
-    return bindings_from_text(read_settings_text(settings_file), profile);
+BindingTable bindings_from_text(std::string_view text, const GameProfile& profile) {
+    Ini settings{std::filesystem::path()};
+    settings.load_text(text);
+    return load_bindings(settings, profile);
 }
 
 void store_bindings(const BindingTable& table, const GameProfile& profile, Ini& settings) {

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The bindings in settings.ini: the texts SDL gives keys and gamepad inputs, reading the four
-// binding sections at start and writing them back through the game settings' Ini. Uses SDL's
+// binding sections from the game settings' Ini and writing them back through it. Uses SDL's
 // key and gamepad names, which need neither video nor an initialised SDL.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 
 #include "controls/bindings.h"
@@ -25,12 +24,12 @@ PadBinding read_pad_text(const char* text);
 // What the Controllers page shows for a gamepad input ("Not set" for none).
 const char* pad_display_name(PadBinding pad);
 
-// The defaults with the binding sections of a settings file's text laid over them; the last
-// of a repeated key wins.
+// The defaults with the binding sections of the settings laid over them, read by the same Ini
+// that writes them, so a section is what every reader of the file takes it for; the first of a
+// repeated key counts. Settings not read whole hold no lines and give the defaults.
+BindingTable load_bindings(const Ini& settings, const GameProfile& profile);
+// The same for a settings file's text.
 BindingTable bindings_from_text(std::string_view text, const GameProfile& profile);
-// The same from the file; a missing, unreadable or non-regular file gives the defaults. Reads
-// at most the first megabyte.
-BindingTable load_bindings(const std::filesystem::path& settings_file, const GameProfile& profile);
 // Sets all used entries into keyboard1, gamepad1, keyboard2, … of `settings`; does not save.
 void store_bindings(const BindingTable& table, const GameProfile& profile, Ini& settings);
 

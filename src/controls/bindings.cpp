@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "profile/game_profile.h"
-#include "settings/ini.h"
 
 namespace zephr {
 namespace {
@@ -13,13 +12,6 @@ namespace {
 bool in_range(const GameProfile& profile, int32_t player, int32_t action) {
     return player >= 0 && player < used_players(profile) && action >= 0 &&
            action < used_actions(profile);
-}
-
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view space = " \t\r";
-    const size_t first = s.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
 }
 
 struct DisplayName {
@@ -109,25 +101,6 @@ const char* pad_text_display_name(const char* stored) {
     for (const DisplayName& d : kDisplayNames)
         if (std::strcmp(d.stored, stored) == 0) return d.shown;
     return stored;
-}
-
-void for_each_binding_line(std::string_view text, const BindingLineFn& entry) {
-    text = without_byte_order_mark(text);  // read as the settings file itself is
-    std::string_view section;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view raw = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const std::string_view line = trim(raw);
-        if (line.empty()) continue;
-        if (line.front() == '[') {
-            section = line.substr(1, line.find(']') - 1);  // to the end when there is no "]"
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        entry(section, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
-    }
 }
 
 }  // namespace zephr

@@ -6,8 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string_view>
 
 namespace zephr {
 
@@ -56,13 +54,5 @@ void reset_player(BindingTable& table, const GameProfile& profile, int32_t playe
 // What the Controllers page shows for a stored gamepad text ("a", "righttrigger", "none");
 // a text it does not know is shown as it is.
 const char* pad_text_display_name(const char* stored);
-
-// The entries of a settings file as load_bindings reads it: sections open with "[" and end at
-// the first "]"; an entry is "key = value"; spaces, tabs and carriage returns are trimmed; a
-// leading byte-order mark is not part of the first line.
-// Calls `entry` for each entry with the section it stands in ("" before the first).
-using BindingLineFn =
-    std::function<void(std::string_view section, std::string_view key, std::string_view value)>;
-void for_each_binding_line(std::string_view text, const BindingLineFn& entry);
 
 }  // namespace zephr

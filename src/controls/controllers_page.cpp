@@ -260,6 +260,7 @@ void draw_controllers_page(App& app, float w) {
               "move the sticks to check they work.",
               kRegular, t[kSecondaryText], 15, std::min(px(620), w));
     gap(26);
+    settings_notice_line(app.game_settings, w);
 
     list_connected_pads(app);
     const SDL_JoystickID* pads = app.connected_pads.data();

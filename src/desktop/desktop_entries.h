@@ -28,8 +28,9 @@ DesktopEntries install_desktop_entries(std::string& message);
 
 // Creates or empties `file` and writes one entry into it; `exec` and `icon` come escaped
 // (desktop_entry.h), `icon` empty for none, `window_class` empty for none. True when the
-// whole entry reached the file. A name that is not a regular file is refused rather than
-// waited on or written through.
+// whole entry reached the file. Only a regular file of the user's with no second hard link is
+// written: a symbolic link at the name (not followed), a FIFO or another user's file is
+// refused and left as it is.
 bool write_desktop_entry(const std::filesystem::path& file, std::string_view name,
                          std::string_view comment, std::string_view exec, std::string_view icon,
                          std::string_view window_class = {});

@@ -9,8 +9,13 @@
 
 namespace zephr {
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
+// a desktop entry must be, and a path in it that is not cannot be read back.
+bool valid_utf8(std::string_view text);
+
 // `value` as an entry's value: `\` doubled, everything else as it is. False when no entry
-// can carry it (a line break or another control character); `out` is then left alone.
+// can carry it (a line break or another control character, or bytes that are not UTF-8);
+// `out` is then left alone.
 bool escape_entry_value(std::string_view value, std::string& out);
 
 // `path` as one quoted argument of an Exec= line: between double quotes, with `"`, `` ` ``,

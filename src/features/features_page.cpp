@@ -220,6 +220,7 @@ void draw_rows_in_view(App& app, float w) {
 void draw_features_page(App& app, float w) {
     const ThemeColors& t = theme_colors();
     draw_head(*app.profile, w);
+    settings_notice_line(app.game_settings, w);
     if (app.profile->offers_presets) draw_preset_list(app);
     if (!app.features_error.empty()) {
         draw_text(app.features_error.c_str(), kRegular, t[kError], 14, w);

@@ -7,7 +7,10 @@
 
 #include "profile/rom_check.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -376,7 +379,11 @@ bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages
 CheckResult check_rom_set(const std::string& path) {
     CheckResult result{2, ""};
     if (path.empty() || !any_file_at(path)) {
-        result.message = "It isn't there any more.";
+        struct stat st {};
+        // A link that leads back to itself is there, only never to a file.
+        const bool loop = !path.empty() && ::stat(path.c_str(), &st) != 0 && errno == ELOOP;
+        result.message = loop ? "Not usable: " + path + " is a loop of symbolic links."
+                              : "It isn't there any more.";
         return result;
     }
     RomSetSpec set_spec = quorvex_rom_set_spec();

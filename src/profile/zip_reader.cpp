@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -255,6 +256,18 @@ std::string hex8(uint32_t v) {
     return text;
 }
 
+// Why a loose member could not be opened, as a lower-case fragment naming it.
+std::string loose_fault(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP) return path + " is a loop of symbolic links";
+        if (errno == ENOENT || errno == ENOTDIR) return "missing file: " + path;
+        return path + " could not be read";
+    }
+    if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
+    return path + " could not be read";  // not readable by this user, say
+}
+
 bool read_loose(const std::string& folder, const RomEntry& wanted, Bytes& data,
                 std::string& error, uint64_t limit) {
     std::string path = folder + "/" + wanted.name;
@@ -270,11 +283,14 @@ bool read_loose(const std::string& folder, const RomEntry& wanted, Bytes& data,
         error = kNoMemoryMessage;
         return false;
     }
+    const bool opened = file.f != nullptr;
+    const bool too_large = opened && (size > kMaxMemberSize || size > limit);
     ok = ok && std::fread(data.data() + at, 1, size, file.f) == size;
     file.close();
     if (!ok) {
         data.resize(at);
-        error = "missing file: " + path;
+        error = opened ? path + (too_large ? " is too large to be " + wanted.name : " could not be read")
+                       : loose_fault(path);
         return false;
     }
     uint32_t crc = crc_of(data.data() + at, size);

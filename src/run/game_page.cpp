@@ -20,6 +20,7 @@
 #include "run/file_chooser.h"
 #include "run/play_flow.h"
 #include "run/wake.h"
+#include "settings/settings_notice.h"
 #include "shell/app.h"
 #include "shell/look.h"
 #include "shell/page_layout.h"
@@ -147,12 +148,14 @@ void hand_focus_to_play(App& app, bool play_enabled) {
 }
 
 void draw_message_line(App& app, float w, bool program_found, bool running) {
-    char line[64];
+    char line[512];
     const char* text = nullptr;
     if (!program_found) {
         text = app.game_program.missing_text.c_str();
     } else if (!app.start_error.empty()) {
         text = app.start_error.c_str();
+    } else if (settings_notice(app.launcher_settings, line, sizeof line)) {
+        text = line;  // the choices on this page go to launcher.ini
     } else if (!running && app.game_process.exit_code() != 0) {
         std::snprintf(line, sizeof line, "The game stopped with code %d.",
                       static_cast<int>(app.game_process.exit_code()));

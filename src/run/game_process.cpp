@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -39,6 +41,12 @@ void wait_for_game(pid_t pid, std::shared_ptr<GameProcess::State> state) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Whether the child `pid` has ended, without reaping it.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
 
 long ms_until(Clock::time_point deadline) {
     return static_cast<long>(
@@ -120,8 +128,13 @@ std::string run_and_read_output(const std::filesystem::path& program,
         return {};
     }
 
+    // The program's end is watched beside its output: once it has ended, what it wrote is
+    // in the pipe already, and whatever it started that still holds the pipe open is not
+    // waited for. Where the kernel has no pidfd, the end is looked for between short slices.
+    const int ended_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     std::string out;
     bool within_limits = true;
+    bool ended = false;
     char chunk[4096];
     for (;;) {
         const long left = ms_until(deadline);
@@ -129,19 +142,25 @@ std::string run_and_read_output(const std::filesystem::path& program,
             within_limits = false;
             break;
         }
-        pollfd readable{pipe_fds[0], POLLIN, 0};
-        const int r = poll(&readable, 1, static_cast<int>(left));
+        pollfd watched[2] = {{pipe_fds[0], POLLIN, 0}, {ended_fd, POLLIN, 0}};
+        const long wait_ms = ended ? 0 : ended_fd >= 0 ? left : std::min(left, 50L);
+        const int r = poll(watched, ended_fd >= 0 ? 2 : 1, static_cast<int>(wait_ms));
         if (r < 0 && errno != EINTR) break;
-        if (r <= 0) continue;
-        ssize_t n = read(pipe_fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (static_cast<size_t>(n) > limits.max_bytes - out.size()) {
-            within_limits = false;
-            break;
+        if (!ended) ended = ended_fd >= 0 ? (watched[1].revents & POLLIN) != 0 : has_ended(pid);
+        if (r > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            ssize_t n = read(pipe_fds[0], chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            if (static_cast<size_t>(n) > limits.max_bytes - out.size()) {
+                within_limits = false;
+                break;
+            }
+            out.append(chunk, static_cast<size_t>(n));
+            continue;
         }
-        out.append(chunk, static_cast<size_t>(n));
+        if (ended) break;  // ended, and all it wrote is read
     }
+    if (ended_fd >= 0) close(ended_fd);
     close(pipe_fds[0]);
     if (within_limits && reap_by(pid, deadline)) return out;
     kill(-pid, SIGKILL);

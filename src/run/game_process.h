@@ -51,10 +51,11 @@ struct OutputLimits {
 };
 
 // Runs `program` with `args` without a shell and returns what it wrote on standard output.
-// A program that has not closed its output and ended within the time limit, or that writes
-// more than max_bytes, is ended with everything it started and gives the empty string; so
-// does one that cannot be started. One that ends early (crash, error status) gives what it
-// wrote. Standard error is left alone; standard input is inherited.
+// A program that has not ended within the time limit, or that writes more than max_bytes, is
+// ended with everything it started and gives the empty string; so does one that cannot be
+// started. One that ends (also early: a crash, an error status) gives what it wrote by then,
+// without waiting for what it started and that still holds its output. Standard error is
+// left alone; standard input is inherited.
 std::string run_and_read_output(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, const OutputLimits& limits);
 

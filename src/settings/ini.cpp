@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <cstring>
+#include <ctime>
 
 #include "settings/regular_file.h"
 
@@ -45,26 +47,51 @@ bool parse_key_line(std::string_view line, std::string_view& key, std::string_vi
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The whole of a regular file of at most `limit` bytes into `out`; false for anything else.
-bool read_regular_file(const std::filesystem::path& path, size_t limit, std::string& out) {
-    struct stat st {};
-    int fd = open_regular_file(path.c_str(), &st);
-    if (fd < 0) return false;
-    bool ok = static_cast<uint64_t>(st.st_size) <= limit;
+// errno as a fragment for a message in lower case ("permission denied").
+std::string describe_in_lower_case(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+enum class Read { whole, missing, not_whole };
+
+// The whole of a regular file of at most `limit` bytes into `out`. Anything else is not read
+// and `reason` says why; a missing file is no fault.
+Read read_regular_file(const std::filesystem::path& path, size_t limit, std::string& out,
+                       std::string& reason) {
     out.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Read::missing;
+        reason = describe_in_lower_case(errno);
+        return Read::not_whole;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? "it's a folder" : "it's not a regular file";
+        return Read::not_whole;
+    }
+    errno = 0;
+    int fd = open_regular_file(path.c_str(), &st);
+    if (fd < 0) {
+        reason = errno != 0 ? describe_in_lower_case(errno) : "it's not a regular file";
+        return Read::not_whole;
+    }
+    const std::string too_large = "it's larger than " + std::to_string(limit >> 20) + " MiB";
+    if (static_cast<uint64_t>(st.st_size) > limit) reason = too_large;
     char chunk[16384];
-    while (ok) {
+    while (reason.empty()) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = out.size() + static_cast<size_t>(n) <= limit;  // it may have grown since fstat
-        if (ok) out.append(chunk, static_cast<size_t>(n));
+        if (n < 0) reason = describe_in_lower_case(errno);
+        if (n <= 0) break;
+        if (out.size() + static_cast<size_t>(n) > limit) reason = too_large;  // it grew since fstat
+        else out.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
-    return ok;
+    if (reason.empty()) return Read::whole;
+    out.clear();
+    return Read::not_whole;
 }
 
 // Where a save must write: the final target of a chain of symbolic links, so the links stay.
@@ -98,42 +125,79 @@ int create_temporary(const std::filesystem::path& target, std::string& name) {
     return -1;
 }
 
-// Truncates and rewrites the existing regular file itself: its inode, owner, mode and other
-// links stay what they were. A failure part-way leaves it cut short, as any in-place write.
-bool write_in_place(const std::filesystem::path& target, const std::string& content) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 &&
-              write_all(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+// Writes all of `data` at `offset`, again after an interrupted write; 0 or the errno.
+int write_all_at(int fd, std::string_view data, off_t offset) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
+                                   offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
 }
 
-enum class Replaced { yes, failed, owner_not_kept };
+// Makes sure a file of `old_size` bytes can hold `content` before any old byte is overwritten;
+// 0 or the errno, and on failure the file holds its old bytes and length. The part of
+// `content` beyond the old end is written there first and synced: a full disk, a size limit
+// or a quota stops that write, and the old bytes are then overwritten only where blocks are
+// already the file's. (A reservation with fallocate would pass a size limit and then fail
+// part-way through the old bytes.)
+int take_room(int fd, off_t old_size, std::string_view content) {
+    const off_t new_size = static_cast<off_t>(content.size());
+    if (new_size <= old_size) return 0;
+    int error = write_all_at(fd, content.substr(static_cast<size_t>(old_size)), old_size);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error != 0 && ::ftruncate(fd, old_size) != 0) return errno;
+    return error;
+}
+
+// Rewrites the existing regular file itself: its inode, owner, mode and other links stay what
+// they were. The room for the new content is taken first, so a full disk leaves the old bytes.
+// 0 or the errno.
+int write_in_place(const std::filesystem::path& target, const std::string& content) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) error = errno;
+    else if (!S_ISREG(st.st_mode)) error = EINVAL;
+    if (error == 0) error = take_room(fd, st.st_size, content);
+    if (error == 0) error = write_all_at(fd, content, 0);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
 
 // Writes `content` to a temporary file beside `target` and renames it over `target`. With
 // `old` (the file being replaced) the new file takes its owner, group and mode first; when the
-// owner cannot be given, nothing is replaced.
-Replaced replace(const std::filesystem::path& target, const std::string& content,
-                 const struct stat* old) {
+// owner cannot be given, nothing is replaced (`owner_kept` false). 0 or the errno.
+int replace(const std::filesystem::path& target, const std::string& content,
+            const struct stat* old, bool& owner_kept) {
+    owner_kept = true;
     std::string temporary;
     int fd = create_temporary(target, temporary);
-    if (fd < 0) return Replaced::failed;
+    if (fd < 0) return errno;
     if (old) {
         if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            const int error = errno;
             ::close(fd);
             ::unlink(temporary.c_str());
-            return Replaced::owner_not_kept;
+            owner_kept = false;
+            return error;
         }
         ::fchmod(fd, old->st_mode & 07777);
     }
-    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    int error = write_all(fd, content) ? 0 : (errno != 0 ? errno : EIO);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        return Replaced::failed;
+        return error;
     }
     // Make the rename itself durable; the new content is already complete either way.
     std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
@@ -142,7 +206,28 @@ Replaced replace(const std::filesystem::path& target, const std::string& content
         ::fsync(dir);
         ::close(dir);
     }
-    return Replaced::yes;
+    return 0;
+}
+
+// Where save() puts the file's content; 0 or the errno of the refusal or failure.
+int save_content(const std::filesystem::path& path, const std::string& content) {
+    namespace fs = std::filesystem;
+    fs::path target = write_target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    bool owner_kept = true;
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) != 0)
+        return errno == ENOENT ? replace(target, content, nullptr, owner_kept) : errno;
+    if (S_ISLNK(old.st_mode)) return ELOOP;  // the chain of links never ended
+    if (S_ISDIR(old.st_mode)) return EISDIR;
+    if (!S_ISREG(old.st_mode)) return EINVAL;  // a FIFO, a device
+    if (::access(target.c_str(), W_OK) != 0) return errno;
+    fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return write_in_place(target, content);
+    const int error = replace(target, content, &old, owner_kept);
+    return owner_kept ? error : write_in_place(target, content);
 }
 
 }  // namespace
@@ -152,9 +237,11 @@ Ini::Ini(std::filesystem::path file) : path(std::move(file)) {}
 void Ini::load() {
     lines.clear();
     byte_order_mark = false;
+    unread_reason.clear();
     std::string data;
-    if (read_regular_file(path, kMaxFileSize, data)) load_text(data);
+    if (read_regular_file(path, kMaxFileSize, data, unread_reason) == Read::whole) load_text(data);
     else reindex();
+    stamp = stamp_of(path);
 }
 
 void Ini::load_text(std::string_view text) {
@@ -189,30 +276,43 @@ std::string Ini::text() const {
 // A rename makes a new file, though: where that would not be the same file to its user (other
 // hard links, an owner the writer cannot give it, a folder the writer may not change) the
 // file is written in place, and a file the writer may not write is left alone.
-bool Ini::save() const {
-    namespace fs = std::filesystem;
-    fs::path target = write_target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string content = text();
-
-    struct stat old {};
-    if (::lstat(target.c_str(), &old) != 0)
-        return errno == ENOENT && replace(target, content, nullptr) == Replaced::yes;
-    if (!S_ISREG(old.st_mode)) return false;  // a folder, a FIFO, a device, a link loop
-    if (::access(target.c_str(), W_OK) != 0) return false;
-    fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    if (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)
-        return write_in_place(target, content);
-    switch (replace(target, content, &old)) {
-    case Replaced::yes:
-        return true;
-    case Replaced::owner_not_kept:
-        return write_in_place(target, content);
-    case Replaced::failed:
-        break;
+bool Ini::save() {
+    if (!unread_reason.empty()) return false;  // its content is not known whole
+    const int error = save_content(path, text());
+    if (error != 0) {
+        save_error = std::strerror(error);
+        return false;
     }
-    return false;
+    save_error.clear();
+    stamp = stamp_of(path);
+    return true;
+}
+
+bool Ini::changed_on_disk() const { return stamp_of(path) != stamp; }
+
+Ini::Stamp Ini::stamp_of(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+void remove_stale_temporaries(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const fs::path target = write_target(file);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    const time_t a_minute_ago = ::time(nullptr) - 60;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    // A data folder with a huge number of entries is not walked to its end.
+    for (int seen = 0; !ec && it != end && seen < 100000; it.increment(ec), ++seen) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < a_minute_ago)
+            ::unlink(it->path().c_str());
+    }
 }
 
 void Ini::reindex() {

@@ -33,6 +33,9 @@ App::App()
       data_folder(data_folder_path()),
       base_folder(base_folder_path()),
       game_program(game_program_names(base_folder)) {
+    // Saves killed part-way leave their temporary files; nothing else ever removes them.
+    remove_stale_temporaries(launcher_settings.path);
+    remove_stale_temporaries(game_settings.path);
     launcher_settings.load();
     game_settings.load();
     settle_first_run_preset(launcher_settings, game_settings);
@@ -51,12 +54,22 @@ void App::attach_window(SDL_Window* window_handle) {
     window = window_handle;
     attached = true;
     // SDL's key names are not safe to read while SDL starts on the other thread.
-    bindings = load_bindings(game_settings.path, *profile);
+    bindings = load_bindings(game_settings, *profile);
     want_glyphs(game_path);
 }
 
 App::~App() {
     if (check_thread.joinable()) check_thread.join();
+}
+
+void App::reload_game_settings() {
+    game_settings.load();
+    // Before the window, SDL's key names are not to be read; attach_window loads them then.
+    if (attached) bindings = load_bindings(game_settings, *profile);
+}
+
+void App::reload_game_settings_if_changed() {
+    if (game_settings.changed_on_disk()) reload_game_settings();
 }
 
 int32_t App::game_page_index() const { return static_cast<int32_t>(profile->extra_pages.size()); }
@@ -177,8 +190,10 @@ void App::draw_frame() {
     if (dialog_failed) open_file_chooser();
     const bool running_now = game_process.running();
     if (was_running && !running_now) {
-        game_settings.load();  // the game may have changed it
+        reload_game_settings();  // the game may have changed it
         raise_gamepad_focus_after_run(*this);
+    } else {
+        reload_game_settings_if_changed();  // written by the game or by hand meanwhile
     }
     was_running = running_now;
 

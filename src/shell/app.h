@@ -67,6 +67,10 @@ public:
 
     void play();                                           // the Play button
     void load_features();                                  // the game program's feature list
+    // settings.ini read again, and the bindings with it, so that no later change writes back
+    // a key the file no longer holds.
+    void reload_game_settings();
+    void reload_game_settings_if_changed();
     void open_file_chooser();                              // the launcher's own chooser
     void load_chooser_folder(const std::filesystem::path& folder);
 

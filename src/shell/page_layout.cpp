@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "settings/settings_notice.h"
 #include "shell/look.h"
 
 namespace zephr {
@@ -39,6 +40,13 @@ void card_open(Card& card, float width) {
 }
 
 void card_close(Card& card) { card_end(card); }
+
+void settings_notice_line(const Ini& settings, float width) {
+    char line[512];
+    if (!settings_notice(settings, line, sizeof line)) return;
+    draw_text(line, kRegular, theme_colors()[kError], 12.5f, width);
+    gap(20);
+}
 
 void section_heading(const char* text) {
     draw_text(text, kSemibold, theme_colors()[kSecondaryText], 12.5f);

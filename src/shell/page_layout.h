@@ -13,6 +13,8 @@
 
 namespace zephr {
 
+class Ini;
+
 // A row being drawn: row_begin lays out the text and leaves the cursor where the control
 // goes; the caller draws the control; row_end moves below the row.
 struct Row {
@@ -28,6 +30,10 @@ void row_end(const Row& row);
 // A card of the given width whose top-left corner is the cursor after a gap of 10 units.
 void card_open(Card& card, float width);
 void card_close(Card& card);
+
+// The page's line about the settings file it writes (settings_notice), in the error colour
+// and followed by a gap; nothing when there is nothing to say.
+void settings_notice_line(const Ini& settings, float width);
 
 // The heading above a card: semibold, 12.5, secondary text colour.
 void section_heading(const char* text);

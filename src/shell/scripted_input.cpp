@@ -243,7 +243,7 @@ void ScriptPlayer::before_frame(App& app) {
             rest_timer = SDL_AddTimer(delay, press_after_rest, this);
             if (rest_timer == 0) resting = false;
         }
-        if (!resting) ++position;  // nothing to press after it
+        if (!resting) advance();  // nothing to press after it
         return;
     }
     if (c == '"' && !in_keys) {
@@ -275,12 +275,15 @@ void ScriptPlayer::before_frame(App& app) {
     }
     if (k == 7) {
         if (c != '*') hold_next = false;
-        if (++position >= script.size()) {
-            script.clear();
-            position = 0;
-            frame_counter = -1;
-        }
+        advance();
     }
+}
+
+void ScriptPlayer::advance() {
+    if (++position < script.size()) return;
+    script.clear();
+    position = 0;
+    frame_counter = -1;
 }
 
 // On SDL's timer thread: presses the input after `~` and prints when, on the clock the

@@ -69,6 +69,8 @@ public:
 private:
     // Characters are left to play (a finished script is emptied and its counter set to -1).
     bool script_running() const { return !script.empty() && frame_counter >= 0; }
+    // On to the next character; past the last one the script is finished.
+    void advance();
 
     ScriptedInput input;
     std::string script;

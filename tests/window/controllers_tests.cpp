@@ -214,20 +214,20 @@ TEST_F(ControllersWindow, TheTestCardFollowsTheGamepadAfterThePageRests) {
         const std::vector<Span> c = cards(img);
         return img.pixel(190, 194) == kIndicator && c.size() >= 2 ? c[1] : Span{-1, -1};
     };
-    // Deadlines leave room for a loaded machine: the script's frames at rest are slow anyway.
+    // Each wait is for a state; the script's frames at rest are slow anyway.
     const Image untouched = running.capture_when([&](const Image& img) {
         const Span card = test_card(img);
         return card.top > 0 && second_line_extent(img, card) > 80;  // "(press any button)"
-    }, 30000);
+    });
     const Span card = test_card(untouched);
     ASSERT_GT(card.top, 0) << "the test card never showed";
     const Image held = running.capture_when([&](const Image& img) {
         return test_card(img).top == card.top && line_changes(untouched, img, card, kHeldRow) > 20;
-    }, 30000);
+    });
     EXPECT_GT(line_changes(untouched, held, card, kHeldRow), 20) << "the held button never showed";
     EXPECT_EQ(line_changes(untouched, held, card, kSticksRow), 0) << "the sticks are still at rest";
     const Image pushed = running.capture_when(
-        [&](const Image& img) { return line_changes(held, img, card, kSticksRow) > 10; }, 30000);
+        [&](const Image& img) { return line_changes(held, img, card, kSticksRow) > 10; });
     EXPECT_GT(line_changes(held, pushed, card, kSticksRow), 10) << "the pushed stick never showed";
     EXPECT_EQ(line_changes(held, pushed, card, kHeldRow), 0) << "the button is still held";
 }

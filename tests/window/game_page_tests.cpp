@@ -224,18 +224,19 @@ protected:
 TEST_F(ShownGamePage, PlayReadsPlayingWhileTheGameRuns) {
     const fs::path l = setup();
     harness::make_rom_set(l / "rom");
-    harness::RunningLauncher running(shown("rrddde", {{"QUORVEX_STAND_IN_WAIT_MS", "2500"}}));
-    Image during = running.capture_when(
-        [&](const Image& img) {
-            const GamePage page = read_page(img);
-            return page.play_bottom > 0 && !page.play_enabled &&
-                   read_file(home() / "logs" / "game.log").find("stand-in") != std::string::npos;
-        },
-        15000);
+    // The game runs until the test has seen it running, however slow the machine.
+    const fs::path release = dir / "release";
+    harness::RunningLauncher running(shown("rrddde", {{"QUORVEX_STAND_IN_WAIT_FILE", release.string()}}));
+    Image during = running.capture_when([&](const Image& img) {
+        const GamePage page = read_page(img);
+        return page.play_bottom > 0 && !page.play_enabled &&
+               read_file(home() / "logs" / "game.log").find("stand-in") != std::string::npos;
+    });
+    std::ofstream(release).close();
     const GamePage during_page = read_page(during);
     ASSERT_GT(during_page.play_bottom, 0);
     ASSERT_FALSE(during_page.play_enabled) << "the game never showed as running";
-    Image after = running.capture_when([](const Image& img) { return read_page(img).play_enabled; }, 15000);
+    Image after = running.capture_when([](const Image& img) { return read_page(img).play_enabled; });
     const GamePage after_page = read_page(after);
     ASSERT_TRUE(after_page.play_enabled) << "the game never showed as ended";
     // "Playing…" is about twice as wide as "Play" in the same face.
@@ -257,15 +258,22 @@ TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
     const std::string pause(40, 'z');
     {
         harness::RunningLauncher running(shown(pause + "["));
-        // A generous wait: the start is slow on a loaded machine, and a pass ends it early.
-        Image img = running.capture_when([&](const Image& i) { return ring_pixels(i) > 200; }, 15000);
+        // Waits for the ring, however slow the start on a loaded machine.
+        Image img = running.capture_when([&](const Image& i) { return ring_pixels(i) > 200; });
         EXPECT_GT(ring_pixels(img), 200);
     }
     {
-        harness::RunningLauncher running(shown(pause));  // no gamepad: no cursor by itself
-        running.capture_when([](const Image& i) { return read_page(i).play_enabled; }, 4000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        EXPECT_EQ(ring_pixels(running.capture()), 0);
+        // No gamepad: no cursor by itself, however many frames follow (counted by the frame
+        // probe, so a slow machine only takes longer).
+        const fs::path frames = dir / "frames.log";
+        harness::RunningLauncher running(shown(pause, {{"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
+                                                       {"FRAME_PROBE_LOG", frames.string()}}));
+        running.capture_when([](const Image& i) { return read_page(i).play_enabled; });
+        const size_t shown_at = harness::read_probe_log(frames).size();
+        const Image later = running.capture_when(
+            [&](const Image&) { return harness::read_probe_log(frames).size() >= shown_at + 40; });
+        EXPECT_GE(harness::read_probe_log(frames).size(), shown_at + 40);
+        EXPECT_EQ(ring_pixels(later), 0);
     }
 }
 
@@ -371,7 +379,7 @@ TEST_F(ShownGamePage, ChooseWithTheMouseOpensTheLaunchersChooserWhenTheSystemHas
     const fs::path l = setup();
     harness::make_rom_set(l / "rom");
     harness::RunningLauncher running(shown("z"));
-    const Image before = running.capture_when([](const Image& img) { return read_page(img).play_enabled; }, 15000);
+    const Image before = running.capture_when([](const Image& img) { return read_page(img).play_enabled; });
     const GamePage page = read_page(before);
     ASSERT_TRUE(page.play_enabled);
     ASSERT_EQ(before.pixel(5, 300), kSidebar);
@@ -386,7 +394,7 @@ TEST_F(ShownGamePage, ChooseWithTheMouseOpensTheLaunchersChooserWhenTheSystemHas
     ASSERT_GT(bottom - top, 20) << "no button found in the set's row";
     ASSERT_TRUE(running.click(850, (top + bottom) / 2));
     // The chooser is a modal popup: the whole window dims, the sidebar included.
-    const Image after = running.capture_when([](const Image& img) { return img.pixel(5, 300) != kSidebar; }, 10000);
+    const Image after = running.capture_when([](const Image& img) { return img.pixel(5, 300) != kSidebar; });
     ASSERT_FALSE(after.empty()) << "the window went away";
     EXPECT_NE(after.pixel(5, 300), kSidebar) << "clicking \"Choose…\" opened nothing";
 }
@@ -450,7 +458,7 @@ protected:
         env["FRAME_PROBE_LOG"] = frames.string();
         harness::RunningLauncher running(shown(script, env));
         running.capture_when(
-            [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; }, 15000);
+            [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; });
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
         const harness::ProbeLine before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -264,14 +265,15 @@ bool RunningLauncher::click(int x, int y) const {
     return true;
 }
 
-Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready,
-                                    int timeout_ms) const {
+Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready, int limit_ms) const {
+    const auto last_resort =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limit_ms, 60000));
     Image image;
-    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    do {
         image = capture();
         if (!image.empty() && ready(image)) return image;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < last_resort);
     return image;
 }
 

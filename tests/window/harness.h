@@ -65,8 +65,10 @@ public:
 
     // The window's pixels now; empty while it is not shown.
     Image capture() const;
-    // Captures until `ready` says yes or the time is up; returns the last capture.
-    Image capture_when(const std::function<bool(const Image&)>& ready, int timeout_ms) const;
+    // Captures until `ready` says yes, or until a last-resort limit (a state that never
+    // comes); returns the last capture. A loaded machine may take its time, so a limit below
+    // a minute is taken as a minute.
+    Image capture_when(const std::function<bool(const Image&)>& ready, int limit_ms = 60000) const;
     // Where the X server shows the window: its top-left corner on the screen and its size;
     // all 0 while it is not shown.
     struct Placement {

@@ -76,6 +76,18 @@ TEST_F(ShellWindow, ScriptedRunWritesOnlyTheOneCaptureOfItsEndState) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(harness::fs::exists(prefix.string() + std::to_string(i) + ".png"));
 }
 
+// A rest with nothing after it to press ends the script like its last character.
+TEST_F(ShellWindow, AScriptEndingInARestEnds) {
+    for (const char* script : {"2~", "~"}) {
+        const auto prefix = dir / (std::string("rest") + std::to_string(std::string(script).size()));
+        harness::Launch l = launch_of({"--press", script, "--screenshot", prefix.string()});
+        l.timeout_seconds = 60;  // a last resort: the script never ended
+        const harness::Outcome r = harness::run(l);
+        EXPECT_EQ(r.status, 0) << script << "\n" << r.output;
+        EXPECT_TRUE(harness::fs::exists(prefix.string() + ".png")) << script;
+    }
+}
+
 TEST_F(ShellWindow, ScriptDigitsChooseThePageThatIsCaptured) {
     // Each page draws its own title, so the three captures differ in the page area.
     Image game = press_and_capture("0");

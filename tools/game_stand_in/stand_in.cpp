@@ -42,7 +42,9 @@ const char kUsage[] =
     "  QUORVEX_STAND_IN_LIST=hang       print the list, then never end (output kept open)\n"
     "\n"
     "Environment, read in play mode:\n"
+    "  QUORVEX_STAND_IN_SET=S.K=V;...   also set key K of section S to V in settings.ini\n"
     "  QUORVEX_STAND_IN_WAIT_MS=N       wait N milliseconds before ending\n"
+    "  QUORVEX_STAND_IN_WAIT_FILE=PATH  then wait until PATH exists (at most two minutes)\n"
     "  QUORVEX_STAND_IN_EXIT=N          exit with status N\n"
     "  QUORVEX_STAND_IN_SIGNAL=KILL|TERM end by that signal instead of exiting\n";
 
@@ -81,11 +83,27 @@ void report_settings(const zephr::Ini& settings) {
     });
 }
 
+// QUORVEX_STAND_IN_SET, "section.key=value" entries separated by ";", as the game's own key
+// menu changes the bindings while it plays.
+void set_as_asked(zephr::Ini& settings) {
+    const char* asked = std::getenv("QUORVEX_STAND_IN_SET");
+    std::string_view rest = asked ? asked : "";
+    while (!rest.empty()) {
+        const std::string_view entry = rest.substr(0, rest.find(';'));
+        rest = entry.size() < rest.size() ? rest.substr(entry.size() + 1) : std::string_view{};
+        const size_t dot = entry.find('.'), eq = entry.find('=');
+        if (dot == std::string_view::npos || eq == std::string_view::npos || eq < dot) continue;
+        settings.set(entry.substr(0, dot), entry.substr(dot + 1, eq - dot - 1), entry.substr(eq + 1));
+        std::printf("settings.ini: set %.*s\n", int(entry.size()), entry.data());
+    }
+}
+
 // Counts runs in [stand_in] runs=N, changing only that line (or adding it), as the game
 // changes its own settings.
 void count_run_in_settings(zephr::Ini& settings) {
     const int runs = std::atoi(settings.get("stand_in", "runs").c_str()) + 1;
     settings.set("stand_in", "runs", std::to_string(runs));
+    set_as_asked(settings);
     settings.save();
     std::printf("settings.ini: stand_in.runs=%d\n", runs);
 }
@@ -105,6 +123,10 @@ void count_run_in_save(const std::string& path) {
     std::fflush(nullptr);
     if (const char* ms = std::getenv("QUORVEX_STAND_IN_WAIT_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    // Bounded, so that a test that never releases it leaves nothing running for long.
+    if (const char* file = std::getenv("QUORVEX_STAND_IN_WAIT_FILE"))
+        for (int i = 0; i < 2400 && access(file, F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (const char* sig = std::getenv("QUORVEX_STAND_IN_SIGNAL")) {
         if (std::strcmp(sig, "KILL") == 0) std::raise(SIGKILL);
         if (std::strcmp(sig, "TERM") == 0) {

@@ -2,6 +2,8 @@
 // that writing keeps every other line of the file.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/binding_storage.h"
 #include "profile/game_profile.h"
 #include "settings/ini.h"
@@ -9,6 +11,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using zephr::BindingTable;
 using zephr::PadBinding;
 
@@ -16,12 +19,29 @@ const zephr::GameProfile& profile() { return zephr::game_profile(); }
 
 enum Action { kUp, kDown, kLeft, kRight, kLp, kMp, kHp, kLk, kMk, kHk, kStart, kCoin };
 
-TEST(BindingStorage, NoFileGivesTheDefaults) {
+// A settings file that is not read whole gives the defaults, however much of it could have
+// been read: the launcher never writes over it, so it must not show half of it either.
+TEST(BindingStorage, SettingsNotReadWholeGiveTheDefaults) {
     TempFolder folder;
-    EXPECT_EQ(zephr::load_bindings(folder.path / "settings.ini", profile()),
-              zephr::default_bindings(profile()));
-    EXPECT_EQ(zephr::load_bindings(folder.path, profile()), zephr::default_bindings(profile()))
-        << "a folder is no settings file";
+    const fs::path file = folder.path / "settings.ini";
+    const std::string keys = "[keyboard1]\nlp=Q\n";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"no file", [] {}},
+        {"a folder", [&] { fs::create_directories(file / "inside"); }},
+        {"keys first, then more than the cap",
+         [&] { write_bytes(file, keys + std::string(zephr::Ini::kMaxFileSize, '#') + "\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        zephr::Ini settings(file);
+        settings.load();
+        EXPECT_EQ(zephr::load_bindings(settings, profile()), zephr::default_bindings(profile()));
+    }
 }
 
 TEST(BindingStorage, EachTextReadsAsTheStorageRulesSay) {
@@ -43,10 +63,16 @@ TEST(BindingStorage, EachTextReadsAsTheStorageRulesSay) {
         {"[keyboard1]\nup=\n", 0, kUp, {82, {11, -1}}},
         {"[keyboard2]\nstart=Left Ctrl\r\n", 1, kStart, {224, {6, -1}}},
         {"[keyboard2]\ncoin=Keypad 1\n", 1, kCoin, {89, {4, -1}}},
-        {"[keyboard1]\nlp=Q\nlp=W\n", 0, kLp, {26, {2, -1}}},                      // the last wins
-        {"[keyboard1]\nlp=Q\n[gamepad1]\n[keyboard1]\nlp=E\n", 0, kLp, {8, {2, -1}}},  // so do blocks
+        // Sections and keys are what the settings reader takes them for, as the write goes
+        // where that reader finds them: the first of a repeated key, trimmed headers, comments.
+        {"[keyboard1]\nlp=Q\nlp=W\n", 0, kLp, {20, {2, -1}}},
+        {"[keyboard1]\nlp=Q\n[gamepad1]\n[keyboard1]\nlp=E\n", 0, kLp, {20, {2, -1}}},
         {"lp=Q\n[keyboard3]\nlp=Q\n[Keyboard1]\nlp=Q\n", 0, kLp, {4, {2, -1}}},
-        {"[keyboard1\nlp=Q\n", 0, kLp, {20, {2, -1}}},  // a header without "]" runs to the line's end
+        {"[ keyboard1 ]\nlp=Q\n", 0, kLp, {20, {2, -1}}},
+        {"  [keyboard1]\t\r\n  lp \t=  Q \r\n", 0, kLp, {20, {2, -1}}},
+        {"[keyboard1\nlp=Q\n", 0, kLp, {4, {2, -1}}},            // no header without its "]"
+        {"[keyboard1] more\nlp=Q\n", 0, kLp, {4, {2, -1}}},      // nor with text after it
+        {"[keyboard1]\n#lp=Q\n;lp=Q\n", 0, kLp, {4, {2, -1}}},  // comments
         {"\xEF\xBB\xBF[keyboard1]\nlp=Q\n", 0, kLp, {20, {2, -1}}},  // a byte-order mark first
     };
     for (const Case& c : cases) {
@@ -142,15 +168,30 @@ TEST(BindingStorage, EveryNamedKeyAndGamepadInputReadsBackAsItself) {
         EXPECT_EQ(zephr::read_pad_text(zephr::pad_text({button, -1})), (PadBinding{button, -1}));
 }
 
-TEST(BindingStorage, ReadingStopsAtAMegabyte) {
+// The user's keys after a long stretch of the game's own data are read, and a rebinding
+// written into a spaced header's section keeps the other keys there.
+TEST(BindingStorage, KeysAreReadFromTheWholeFileAndWrittenWhereTheyWereRead) {
     TempFolder folder;
-    std::string text = "[keyboard1]\nlp=Q\n";
-    text += std::string(1 << 20, '#');
-    text += "\n[keyboard1]\nmp=W\n";
-    write_bytes(folder.path / "settings.ini", text);
-    const BindingTable t = zephr::load_bindings(folder.path / "settings.ini", profile());
+    const fs::path file = folder.path / "settings.ini";
+    std::string game_data = "[game_data]\n";
+    while (game_data.size() < 1700000) game_data += "blob=" + std::string(90, 'x') + "\n";
+    write_bytes(file, game_data + "[ keyboard1 ]\nup=W\nlp=Q\n");
+    zephr::Ini settings(file);
+    settings.load();
+    BindingTable t = zephr::load_bindings(settings, profile());
+    EXPECT_EQ(t[0][kUp].key, 26);
     EXPECT_EQ(t[0][kLp].key, 20);
-    EXPECT_EQ(t[0][kMp].key, 22) << "lines past the first megabyte are not read";
+
+    zephr::assign_key(t, profile(), 0, kMp, 8);  // E
+    zephr::store_bindings(t, profile(), settings);
+    ASSERT_TRUE(settings.save());
+    const std::string after = read_bytes(file);
+    EXPECT_EQ(after.compare(0, game_data.size(), game_data), 0);
+    EXPECT_EQ(after.find("[keyboard1]"), std::string::npos) << "a second keyboard1 section";
+    settings.load();
+    EXPECT_EQ(settings.get("keyboard1", "up"), "W");
+    EXPECT_EQ(settings.get("keyboard1", "mp"), "E");
+    EXPECT_EQ(zephr::load_bindings(settings, profile()), t);
 }
 
 }  // namespace

@@ -132,24 +132,4 @@ TEST(Bindings, GamepadTextsShowTheirDisplayNames) {
     for (const auto& c : cases) EXPECT_STREQ(zephr::pad_text_display_name(c.stored), c.shown) << c.stored;
 }
 
-TEST(Bindings, LinesAreReadWithSectionsEntriesAndTrimming) {
-    const std::string text =
-        "stray=1\n"
-        "[keyboard1]\n"
-        "  lp \t=  Left Ctrl \r\n"
-        "no equals sign\n"
-        "\n"
-        "[gamepad2] trailing words\n"
-        "hk=a=b\n"
-        "[unclosed\n"
-        "up=\n";
-    std::vector<std::string> seen;
-    zephr::for_each_binding_line(text, [&](std::string_view s, std::string_view k, std::string_view v) {
-        seen.push_back(std::string(s) + "|" + std::string(k) + "|" + std::string(v));
-    });
-    const std::vector<std::string> expected = {"|stray|1", "keyboard1|lp|Left Ctrl", "gamepad2|hk|a=b",
-                                               "unclosed|up|"};
-    EXPECT_EQ(seen, expected);
-}
-
 }  // namespace

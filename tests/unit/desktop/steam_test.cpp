@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -211,8 +212,14 @@ TEST_F(DesktopTest, PathsWithQuotingCharactersAreEscapedValidAndReadBackWhole) {
 }
 
 TEST_F(DesktopTest, APathWithALineBreakWritesNothing) {
+    // The launcher's own path is the fault, and the message says so: the folder is fine.
     set("APPIMAGE", "/opt/q\nExec=/bin/evil");
-    EXPECT_EQ(install_message(), "Can't write the shortcuts in " + applications().string() + ".");
+    EXPECT_EQ(install_message(), "Can't write the shortcuts: the launcher's own path holds a line break "
+                                 "or another control character. Rename its folder and try again.");
+    EXPECT_FALSE(fs::exists(home() / ".local"));
+    set("APPIMAGE", "/opt/Qu\xE9" "bec/Quorvex.AppImage");  // Latin-1, not UTF-8
+    EXPECT_EQ(install_message(), "Can't write the shortcuts: the launcher's own path isn't valid UTF-8. "
+                                 "Rename its folder and try again.");
     EXPECT_FALSE(fs::exists(home() / ".local"));
 
     // The same for a home folder whose name would break the icon's line.
@@ -224,6 +231,46 @@ TEST_F(DesktopTest, APathWithALineBreakWritesNothing) {
     EXPECT_EQ(install_message(),
               "Can't write the shortcuts in " + (odd_home / ".local/share/applications").string() + ".");
     EXPECT_FALSE(fs::exists(odd_home));
+}
+
+// Only the user's own regular files are written: a link at one of the names (to another file
+// of the user's), a second hard link, or a home folder whose name is not UTF-8 is refused
+// before anything is written, and the other file is left as it was.
+TEST_F(DesktopTest, ALinkAtAnEntryOrTheIconIsRefusedAndItsTargetKept) {
+    const fs::path notes = tmp.path / "notes.txt";
+    const fs::path icon = home() / ".local" / "share" / "icons" / "quorvex.png";
+    const struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a symbolic link at the game entry", [&] { fs::create_symlink(notes, game_entry()); }},
+        {"a symbolic link at the launcher entry", [&] { fs::create_symlink(notes, launcher_entry()); }},
+        {"a dangling link at the game entry",
+         [&] { fs::create_symlink(tmp.path / "not-yet", game_entry()); }},
+        {"a hard link at the game entry", [&] { fs::create_hard_link(notes, game_entry()); }},
+        {"a symbolic link at the icon", [&] { fs::create_symlink(notes, icon); }},
+    };
+    write_bytes(tmp.path / "mount" / "quorvex.png", "icon");
+    set("APPDIR", (tmp.path / "mount").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home());
+        fs::create_directories(applications());
+        fs::create_directories(icon.parent_path());
+        write_bytes(notes, "the user's notes\n");
+        c.make();
+        EXPECT_EQ(install_message(), "Can't write the shortcuts in " + applications().string() + ".");
+        EXPECT_EQ(read_bytes(notes), "the user's notes\n");
+        EXPECT_FALSE(fs::exists(tmp.path / "not-yet"));
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(game_entry())) && fs::hard_link_count(game_entry()) == 1)
+            << "the game entry was written";
+    }
+
+    const fs::path latin1_home = tmp.path / "Qu\xE9" "bec";
+    set("HOME", latin1_home.string());
+    EXPECT_EQ(install_message(),
+              "Can't write the shortcuts in " + (latin1_home / ".local/share/applications").string() + ".");
+    EXPECT_FALSE(fs::exists(latin1_home));
 }
 
 TEST_F(DesktopTest, WhenTheGameEntryCannotBeWrittenTheLauncherEntryIsNotAttempted) {

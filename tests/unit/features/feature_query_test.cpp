@@ -105,3 +105,22 @@ TEST(QueryFeatureList, NothingFailureAndHangGiveAnEmptyListWithoutAMessage) {
         EXPECT_LT(took, std::chrono::milliseconds(zephr::kFeatureQueryLimits.time_limit_ms + 2000)) << mode;
     }
 }
+
+// The program prints its list and ends, but a child it started keeps the output open: the
+// list is read once the program has ended, not lost at the time limit.
+TEST(QueryFeatureList, AListIsReadOnceTheProgramEndsThoughItsChildHoldsTheOutput) {
+    TempFolder tmp;
+    const fs::path program = tmp.path / "quorvex_app";
+    const fs::path release = tmp.path / "release";
+    write_bytes(program, "#!/bin/sh\n"
+                         "printf 'a\\tG\\t0\\tA\\tThe a.\\n'\n"
+                         "( i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 400 ]; do "
+                         "sleep 0.05; i=$((i+1)); done ) &\n"
+                         "exit 0\n");
+    fs::permissions(program, fs::perms::owner_all);
+    const std::optional<Query> q = query_within(std::chrono::seconds(20), program);
+    write_bytes(release, "");
+    ASSERT_TRUE(q.has_value());
+    ASSERT_EQ(q->features.size(), 1u);
+    EXPECT_EQ(q->features[0].description, "The a.");
+}

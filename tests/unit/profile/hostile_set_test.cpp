@@ -65,7 +65,7 @@ TEST(HostileSet, FilesThatBlockOrNeverEndAreNotRead) {
     const std::vector<HostileCase> cases = {
         {"a loose member that is a FIFO",
          [](const fs::path& d) { loose_set(d); fifo(d / "qvxu.03"); return d.string(); },
-         not_usable("missing file: {D}/qvxu.03")},
+         not_usable("{D}/qvxu.03 is not a regular file")},
         {"a loose member that links to a FIFO",
          [](const fs::path& d) {
              loose_set(d);
@@ -74,7 +74,7 @@ TEST(HostileSet, FilesThatBlockOrNeverEndAreNotRead) {
              fs::create_symlink(d / ".pipe", d / "qvx.14m");
              return d.string();
          },
-         not_usable("missing file: {D}/qvx.14m")},
+         not_usable("{D}/qvx.14m is not a regular file")},
         {"a loose member that links to an endless device",
          [](const fs::path& d) {
              loose_set(d);
@@ -82,7 +82,7 @@ TEST(HostileSet, FilesThatBlockOrNeverEndAreNotRead) {
              fs::create_symlink("/dev/zero", d / "qvx.11m");
              return d.string();
          },
-         not_usable("missing file: {D}/qvx.11m")},
+         not_usable("{D}/qvx.11m is not a regular file")},
         {"a FIFO named quorvex.zip in the chosen folder",
          [](const fs::path& d) { fifo(d / "quorvex.zip"); return d.string(); },
          not_usable("missing file: {D}/qvxu.03")},
@@ -95,6 +95,22 @@ TEST(HostileSet, FilesThatBlockOrNeverEndAreNotRead) {
              return (d / "zero.zip").string();
          },
          not_usable("{D}/zero.zip is not a zip file")},
+        // Each fault is named for what it is, not taken for a missing or vanished file.
+        {"a loose member that is a loop of symbolic links",
+         [](const fs::path& d) {
+             loose_set(d);
+             fs::remove(d / "qvx.14m");
+             fs::create_symlink(d / "qvx.14m", d / "qvx.14m");
+             return d.string();
+         },
+         not_usable("{D}/qvx.14m is a loop of symbolic links")},
+        {"a chosen path that is a loop of symbolic links",
+         [](const fs::path& d) {
+             fs::create_symlink(d / "b.zip", d / "a.zip");
+             fs::create_symlink(d / "a.zip", d / "b.zip");
+             return (d / "a.zip").string();
+         },
+         "Not usable: {D}/a.zip is a loop of symbolic links."},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +151,7 @@ TEST(HostileSet, ForgedMembersAboveTheSetsCapAreRefusedBeforeUnpacking) {
         std::string message;
     } cases[] = {
         {"in a zip", true, "could not unpack qvx.16m from {D}/quorvex.zip"},
-        {"as loose files", false, "missing file: {D}/qvx.16m"},
+        {"as loose files", false, "{D}/qvx.16m is too large to be qvx.16m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +188,7 @@ TEST(HostileSet, AHugeLooseMemberIsNotRead) {
     ChildOutcome outcome =
         run_with_deadline([&] { return check_rom_set(t.str()).message; }, kDeadlineMs);
     ASSERT_TRUE(outcome.finished) << "the check did not end within " << kDeadlineMs << " ms";
-    EXPECT_EQ(outcome.output, not_usable("missing file: " + t.str() + "/qvx.14m"));
+    EXPECT_EQ(outcome.output, not_usable(t.str() + "/qvx.14m is too large to be qvx.14m"));
     EXPECT_LT(outcome.peak_kib, 200 * 1024);
 }
 

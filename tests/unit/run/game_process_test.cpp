@@ -249,6 +249,19 @@ TEST(RunAndReadOutput, OutputUpToTheCapIsKeptAndMoreGivesNothing) {
     }
 }
 
+// A program that ends gives what it wrote at once, though something it started still holds
+// its output; that is its own and is left running.
+TEST(RunAndReadOutput, AProgramThatEndsGivesItsOutputThoughItsChildHoldsIt) {
+    TempFolder tmp;
+    const std::string pid_file = (tmp.path / "pid").string();
+    const zephr::OutputLimits limits = {60000, size_t{1} << 20};
+    std::optional<std::string> out = read_within(
+        std::chrono::seconds(30), "/bin/sh", {"-c", "sleep 30 & echo $! > '" + pid_file + "'; echo listed"}, limits);
+    ASSERT_TRUE(out.has_value()) << "waited for the child";
+    EXPECT_EQ(*out, "listed\n");
+    if (fs::exists(pid_file)) kill(std::stoi(read_bytes(pid_file)), SIGKILL);
+}
+
 TEST(RunAndReadOutput, ProgramsThatOutstayTheTimeLimitAreEndedWithWhatTheyStarted) {
     TempFolder tmp;
     const std::string pid_file = (tmp.path / "pid").string();
@@ -257,7 +270,6 @@ TEST(RunAndReadOutput, ProgramsThatOutstayTheTimeLimitAreEndedWithWhatTheyStarte
         "sleep 30",                                  // says nothing
         "echo listed; sleep 30",                     // says something, then stays
         "echo listed; exec >&-; sleep 30",           // closes its output but does not end
-        "sleep 30 & echo $! > PID; echo listed",     // ends, but what it started holds the output
         "(exec >&-; sleep 30) & echo $! > PID; sleep 30",  // ends nothing; a child without the pipe
     };
     for (std::string script : scripts) {
