@@ -460,6 +460,7 @@ protected:
         running.capture_when(
             [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; });
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+        wait_for_a_quiet_second(ticks, frames);
         const harness::ProbeLine before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
         const harness::ProbeLine after = last_tick(ticks);
@@ -471,6 +472,25 @@ protected:
         for (const harness::ProbeLine& present : harness::read_probe_log(frames))  // one a present
             rest.presented += present.time > before.time && present.time <= after.time;
         return rest;
+    }
+    // A busy machine stretches the script and the frames after its last event past any
+    // fixed settling time, so the measure starts only once the probe has seen a second with
+    // no more presents than the idle wake makes (four a second); a page that never rests
+    // is measured after a minute, and fails.
+    static void wait_for_a_quiet_second(const fs::path& ticks, const fs::path& frames) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        harness::ProbeLine from = last_tick(ticks);
+        while (std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const harness::ProbeLine to = last_tick(ticks);
+            const long long span = to.time - from.time;
+            if (span < 1000000000LL) continue;
+            long presented = 0;
+            for (const harness::ProbeLine& present : harness::read_probe_log(frames))
+                presented += present.time > from.time && present.time <= to.time;
+            if (presented * 1000000000LL <= 4 * span + 1000000000LL) return;
+            from = to;
+        }
     }
     static harness::ProbeLine last_tick(const fs::path& log) {
         const std::vector<harness::ProbeLine> lines = harness::read_probe_log(log);
