@@ -31,10 +31,18 @@ struct ItemState {
 
 float as_float(bool b) { return b ? 1.0f : 0.0f; }
 
+// The items laid out in the frame numbered `frame`.
+struct LayoutCount {
+    int frame = -1;
+    int32_t items = 0;
+} layout_count;
+
 // Layout, item, focus request, button behaviour and the hand cursor, for every widget.
 ItemState item_behaviour(const ImRect& bb, ImGuiID id, bool enabled, bool focusable) {
     ImGuiContext& g = *GImGui;
     ItemState s;
+    if (layout_count.frame != g.FrameCount) layout_count = {g.FrameCount, 0};
+    ++layout_count.items;
     ImGui::ItemSize(bb.GetSize());
     if (!ImGui::ItemAdd(bb, id, nullptr, focusable ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav))
         return s;
@@ -94,6 +102,10 @@ ImRect rect_at_cursor(float w, float h) {
 }
 
 }  // namespace
+
+int32_t items_laid_out() {
+    return layout_count.frame == ImGui::GetFrameCount() ? layout_count.items : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Buttons: button, nav_button, list_row, binding_button

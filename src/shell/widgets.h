@@ -51,6 +51,10 @@ void card_begin(Card& card);
 void card_end(Card& card);
 void divider(float width_px);
 
+// The widgets laid out so far in this frame, seen or clipped: what a long list costs, which
+// --screenshot prints for the tests.
+int32_t items_laid_out();
+
 // Marks, drawn without an item; centre and size in pixels.
 void check_mark(ImU32 colour, ImVec2 centre, float size);
 void cross_mark(ImU32 colour, ImVec2 centre, float size);
