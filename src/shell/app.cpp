@@ -124,7 +124,7 @@ void App::use_game_file(const std::string& path) {
     check_message = std::move(result.message);
 }
 
-PageContext App::context(float content_width) {
+PageContext App::context(Units content_width) {
     return PageContext{content_width,         window,
                        &launcher_settings,    &game_settings,
                        &data_folder,          &base_folder,
@@ -165,7 +165,7 @@ bool App::handle_event(const SDL_Event& event) {
             if (pages[i].on_drop) taker = i;
         if (taker >= 0) {
             page = taker;
-            pages[taker].on_drop(context(0), event.drop.data);
+            pages[taker].on_drop(context(Units()), event.drop.data);
         } else if (profile->has_rom_set) {
             use_game_file(event.drop.data);
             page = game_page_index();
@@ -228,7 +228,9 @@ void App::draw_page_area(float width, float height) {
                       ImGuiChildFlags_AlwaysUseWindowPadding);
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav, false);
     page_area_hook(*this);
-    const float content_width = std::min(px(720), width - 2 * px(44));
+    // The page's column: a pixel width here, where the window's size is known, and units
+    // from here on.
+    const Units content_width = std::min(720_u, units_of_px(width) - 2 * 44_u);
     const int32_t extra = static_cast<int32_t>(profile->extra_pages.size());
     const int32_t game = profile->has_rom_set ? extra : -1;
     const int32_t features_page = extra + (profile->has_rom_set ? 1 : 0);
