@@ -134,11 +134,12 @@ void ScriptedInput::send(char c, bool down) {
         SDL_PushEvent(&event);
         return;
     }
-    // 'c' clicks near the window's top right corner, where no page has a control.
+    // 'c' clicks in the page's top margin near the window's right edge, where no page has a
+    // control and the page's scroll bar does not reach.
     if (c == 'c') {
         int width = 0;
         SDL_GetWindowSize(window, &width, nullptr);
-        push_click(window, static_cast<float>(width) - 8.0f, 8.0f, down);
+        push_click(window, static_cast<float>(width) - 40.0f, 8.0f, down);
         return;
     }
     if (c == '+') {
