@@ -12,14 +12,11 @@
 #include <mutex>
 #include <system_error>
 
-#include "desktop/steam.h"
-#include "desktop/steam_run.h"
-#include "features/presets.h"
+#include "base/wake.h"
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
 #include "run/play_flow.h"
-#include "run/wake.h"
 #include "settings/settings_notice.h"
 #include "shell/app.h"
 #include "shell/look.h"
@@ -123,7 +120,7 @@ void draw_sound_card(App& app, Units w) {
 }
 
 void draw_features_summary(App& app) {
-    const std::string preset = current_preset(app.game_settings);
+    const std::string preset = app.chosen_preset();
     char line[256];
     if (preset == "pure")
         std::snprintf(line, sizeof line, "Features: Pure (exactly as %s)", app.profile->pure_description);
@@ -179,7 +176,7 @@ void draw_steam_card(App& app, Units w, bool play_enabled) {
                                "to your Steam library, to play from Game Mode.";
     Row row = row_begin(w, "Play from Steam", second, 150_u, 36_u);
     if (button("Add to Steam", kButtonSecondary, play_enabled && !working, 150_u, 36_u))
-        app.steam_run.start(SteamOptions{steam_time_limit_ms()});
+        app.add_to_steam();
     row_end(row);
     card_close(card);
 }
@@ -216,7 +213,7 @@ void draw_game_page(App& app, Units w) {
     hand_focus_to_play(app, play_enabled);
     draw_message_line(app, w, program_found, running);
 
-    if (steam_available()) draw_steam_card(app, w, play_enabled);
+    if (app.can_add_to_steam()) draw_steam_card(app, w, play_enabled);
 }
 
 }  // namespace zephr

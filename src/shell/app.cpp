@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
+#include "base/wake.h"
 #include "controls/binding_storage.h"
 #include "controls/controllers.h"
+#include "desktop/steam.h"
 #include "features/feature_query.h"
 #include "features/presets.h"
 #include "run/play_flow.h"
-#include "run/wake.h"
 #include "settings/folders.h"
 #include "shell/fallback_fonts.h"
 #include "shell/keyboard_panel.h"
@@ -85,6 +86,12 @@ const char* App::page_label(int32_t i) const {
     if (profile->has_rom_set && i-- == 0) return "Game";
     return i == 0 ? profile->features_title : "Controllers";
 }
+
+std::string App::chosen_preset() const { return current_preset(game_settings); }
+
+bool App::can_add_to_steam() const { return steam_available(); }
+
+void App::add_to_steam() { steam_run.start(SteamOptions{steam_time_limit_ms()}); }
 
 void App::load_features() {
     query_feature_list(game_program_path(game_program), features, features_error);

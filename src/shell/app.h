@@ -67,6 +67,10 @@ public:
     PageContext context(Units content_width);
 
     void play();                                           // the Play button
+    // The Game page's lines about the other pages' services, which only the App reaches.
+    std::string chosen_preset() const;                     // "pure", "enhanced" or "custom"
+    bool can_add_to_steam() const;                         // Steam is installed
+    void add_to_steam();                                   // "Add to Steam"
     void load_features();                                  // the game program's feature list
     // settings.ini read again, and the bindings with it, so that no later change writes back
     // a key the file no longer holds.
