@@ -41,32 +41,32 @@ const char* const kOnePlayerHint =
     "The keyboard and the gamepad. Click a button here, then press the key or the gamepad button "
     "for it.";
 
-void draw_connected_card(App& app, float w, const SDL_JoystickID* pads, int count) {
+void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     section_heading("CONNECTED");
     Card card;
     card_open(card, w);
     if (count == 0) {
-        Row row = row_begin(w, "No controllers connected", nullptr, 0, 0);
+        Row row = row_begin(w, "No controllers connected", nullptr, 0_u, 0_u);
         row_end(row);
     }
     for (int i = 0; i < std::min(count, kMaxPadRows); ++i) {
         if (i > 0) divider(w);
         ImGui::PushID(i);
         const char* name = SDL_GetGamepadNameForID(pads[i]);
-        Row row = row_begin(w, name ? name : "?", kRowNumbers[i], px(110), px(36));
+        Row row = row_begin(w, name ? name : "?", kRowNumbers[i], 110_u, 36_u);
         const bool tested = i == app.tested_pad;
         if (button(tested ? "Testing###test" : "Test###test",
-                   tested ? kButtonPrimary : kButtonSecondary, true, 110, 36))
+                   tested ? kButtonPrimary : kButtonSecondary, true, 110_u, 36_u))
             app.tested_pad = i;
         row_end(row);
         ImGui::PopID();
     }
     card_close(card);
-    gap(24);
+    gap(24_u);
 }
 
 // The tested gamepad's held buttons and stick values, read afresh whenever a frame is drawn.
-void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
+void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     const SDL_JoystickID id = pads[std::min(app.tested_pad, count - 1)];
     SDL_Gamepad* pad = SDL_GetGamepadFromID(id);
     if (!pad) pad = SDL_OpenGamepad(id);  // the bindings below keep it open
@@ -96,13 +96,13 @@ void draw_test_card(App& app, float w, const SDL_JoystickID* pads, int count) {
     section_heading("TEST");
     Card card;
     card_open(card, w);
-    row_end(row_begin(w, "Buttons", used ? held : "(press any button)", 0, 0));
+    row_end(row_begin(w, "Buttons", used ? held : "(press any button)", 0_u, 0_u));
     divider(w);
-    row_end(row_begin(w, "Sticks", sticks, 0, 0));
+    row_end(row_begin(w, "Sticks", sticks, 0_u, 0_u));
     divider(w);
-    row_end(row_begin(w, "Triggers", triggers, 0, 0));
+    row_end(row_begin(w, "Triggers", triggers, 0_u, 0_u));
     card_close(card);
-    gap(24);
+    gap(24_u);
     // No frames asked for here: every change SDL sees in a button or a stick comes as an event,
     // and each event already brings frames (see the frame loop), so the values stay live while
     // an untouched gamepad leaves the window resting. The same values on screen for a fraction
@@ -135,7 +135,7 @@ void draw_player_choice(App& app) {
         for (int32_t p = 0; p < players; ++p) {
             ImGui::SetCursorScreenPos(ImVec2(x, start.y));
             if (button(kPlayerLabels[p], p == app.binding_player ? kButtonPrimary : kButtonSecondary,
-                       true, 110, 36)) {
+                       true, 110_u, 36_u)) {
                 app.binding_player = p;
                 app.waiting_action = -1;
             }
@@ -144,7 +144,7 @@ void draw_player_choice(App& app) {
     }
     ImGui::SetCursorScreenPos(ImVec2(x, start.y));
     // Every key and button of the player at once, with no undo: asked first.
-    if (button("Back to the usual layout", kButtonQuiet, true, 200, 36)) {
+    if (button("Back to the usual layout", kButtonQuiet, true, 200_u, 36_u)) {
         app.waiting_action = -1;
         open_question("##reset");
     }
@@ -158,7 +158,7 @@ void draw_player_choice(App& app) {
         reset_player_bindings(app, app.binding_player);
 }
 
-void draw_binding_rows(App& app, float w) {
+void draw_binding_rows(App& app, Units w) {
     const GameProfile& profile = *app.profile;
     const int32_t players = used_players(profile);
     const int32_t p = std::clamp(app.binding_player, 0, std::max(players - 1, 0));
@@ -167,8 +167,8 @@ void draw_binding_rows(App& app, float w) {
     ImGui::PushFont(face_font(kSemibold), 12.5f);
     const float heading_h = ImGui::GetFontSize();
     ImGui::PopFont();
-    Row head = players >= 2 ? row_begin(w, kPlayerLabels[p], kPlayerHints[p], px(350), heading_h)
-                            : row_begin(w, "Buttons", kOnePlayerHint, px(350), heading_h);
+    Row head = players >= 2 ? row_begin(w, kPlayerLabels[p], kPlayerHints[p], 350_u, units_of_px(heading_h))
+                            : row_begin(w, "Buttons", kOnePlayerHint, 350_u, units_of_px(heading_h));
     const ImVec2 columns = ImGui::GetCursorScreenPos();
     draw_text("Keyboard", kSemibold, t[kSecondaryText], 12.5f);
     ImGui::SetCursorScreenPos(ImVec2(columns.x + px(180), columns.y));
@@ -197,15 +197,15 @@ void draw_binding_rows(App& app, float w) {
         }
         const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad);
 
-        Row row = row_begin(w, profile.buttons[a].label, nullptr, px(350), px(34));
+        Row row = row_begin(w, profile.buttons[a].label, nullptr, 350_u, 34_u);
         const ImVec2 area = ImGui::GetCursorScreenPos();
-        if (binding_button(key_label, key_waits, 170, nullptr, "##key")) {
+        if (binding_button(key_label, key_waits, 170_u, nullptr, "##key")) {
             app.waiting_action = a;
             app.waiting_for_pad = false;
             app.waiting_since_ms = SDL_GetTicks();
         }
         ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
-        if (binding_button(pad_label, pad_waits, 170, nullptr, "##pad")) {
+        if (binding_button(pad_label, pad_waits, 170_u, nullptr, "##pad")) {
             app.waiting_action = a;
             app.waiting_for_pad = true;
             app.waiting_since_ms = SDL_GetTicks();
@@ -215,9 +215,9 @@ void draw_binding_rows(App& app, float w) {
     }
 }
 
-void draw_bindings(App& app, float w) {
+void draw_bindings(App& app, Units w) {
     section_heading("BUTTONS");
-    gap(10);
+    gap(10_u);
     // A click anywhere ends a wait; one on a binding button starts the new wait on release.
     if (app.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.waiting_action = -1;
     // Left alone, a wait ends as it was.
@@ -228,38 +228,38 @@ void draw_bindings(App& app, float w) {
     card_open(card, w);
     draw_binding_rows(app, w);
     card_close(card);
-    gap(8);
+    gap(8_u);
     draw_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing; "
               "with a gamepad, wait 5 seconds to leave it as it was. Giving a key or a button "
               "that is in use swaps the two. A gamepad's left stick always works as the "
               "directions.",
               kRegular, theme_colors()[kSecondaryText], 12.5f, w);
-    gap(24);
+    gap(24_u);
     if (app.waiting_action >= 0) request_frames(2);
 }
 
-void draw_help(App& app, float w) {
+void draw_help(App& app, Units w) {
     const GameProfile& profile = *app.profile;
     section_heading(profile.help_heading);
     Card card;
     card_open(card, w);
     for (size_t i = 0; i < profile.help_sections.size(); ++i) {
         if (i > 0) divider(w);
-        row_end(row_begin(w, profile.help_sections[i].title, profile.help_sections[i].text, 0, 0));
+        row_end(row_begin(w, profile.help_sections[i].title, profile.help_sections[i].text, 0_u, 0_u));
     }
     card_close(card);
 }
 
 }  // namespace
 
-void draw_controllers_page(App& app, float w) {
+void draw_controllers_page(App& app, Units w) {
     const ThemeColors& t = theme_colors();
     draw_text("Controllers", kSemibold, t[kText], 28);
-    gap(8);
+    gap(8_u);
     draw_text("The keyboard always works. Gamepads show up here when connected; press buttons and "
               "move the sticks to check they work.",
-              kRegular, t[kSecondaryText], 15, std::min(px(620), w));
-    gap(26);
+              kRegular, t[kSecondaryText], 15, std::min(620_u, w));
+    gap(26_u);
     settings_notice_line(app.game_settings, w);
 
     list_connected_pads(app);

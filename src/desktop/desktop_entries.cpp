@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/regular_file.h"
 #include "desktop/desktop_entry.h"
-#include "settings/regular_file.h"
 
 namespace zephr {
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/child_process.h"
+#include "base/regular_file.h"
 #include "desktop/desktop_entries.h"
 #include "desktop/desktop_entry.h"
-#include "run/child_process.h"
-#include "settings/regular_file.h"
 
 namespace zephr {
 namespace fs = std::filesystem;

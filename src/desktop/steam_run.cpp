@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/steam_run.h"
 
-#include "run/wake.h"
+#include "base/wake.h"
 
 namespace zephr {
 

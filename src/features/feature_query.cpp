@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "features/feature_query.h"
 
-#include "run/play_flow.h"
+#include "base/regular_file.h"
 
 namespace zephr {
 
@@ -9,7 +9,7 @@ void query_feature_list(const std::filesystem::path& program, std::vector<Featur
                         std::string& error) {
     features.clear();
     error.clear();
-    if (!game_program_exists(program)) {
+    if (!any_file_at(program)) {
         error = "The game program wasn't found next to the launcher.";
         return;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/child_process.h"
 #include "features/feature_list.h"
-#include "run/game_process.h"
 
 namespace zephr {
 

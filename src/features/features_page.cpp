@@ -23,11 +23,11 @@
 namespace zephr {
 namespace {
 
-void draw_head(const GameProfile& profile, float w) {
+void draw_head(const GameProfile& profile, Units w) {
     const ThemeColors& t = theme_colors();
     draw_text(profile.features_title, kSemibold, t[kText], 28);
-    gap(8);
-    const float wrap = std::min(px(620), w);
+    gap(8_u);
+    const Units wrap = std::min(620_u, w);
     if (profile.features_intro) {
         draw_text(profile.features_intro, kRegular, t[kSecondaryText], 15, wrap);
     } else {
@@ -38,7 +38,7 @@ void draw_head(const GameProfile& profile, float w) {
                       profile.pure_description);
         draw_text(intro, kRegular, t[kSecondaryText], 15, wrap);
     }
-    gap(26);
+    gap(26_u);
 }
 
 void draw_preset_list(App& app) {
@@ -46,16 +46,16 @@ void draw_preset_list(App& app) {
     std::snprintf(pure, sizeof pure, "Pure: as %s", app.profile->pure_description);
     const char* const items[3] = {pure, "Enhanced: recommended", "Custom"};
     int32_t index = preset_index(current_preset(app.game_settings));
-    if (choice_list("##preset", items, 3, index, 280)) {
+    if (choice_list("##preset", items, 3, index, 280_u)) {
         set_preset(app.game_settings, app.features, kPresetNames[index]);
         app.game_settings.save();
     }
-    gap(26);
+    gap(26_u);
 }
 
 // The search field, then the words typed so far (this frame's typing included), the features
 // they leave in view and, while there are words, the count line.
-void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
+void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
     // Keyboard focus, not only the navigation focus: typing goes straight into the field.
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_F) ||
         ImGui::IsKeyChordPressed(ImGuiMod_Super | ImGuiKey_F))
@@ -70,7 +70,7 @@ void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
         app.feature_places_made = false;
     }
     if (words.count > 0) {
-        gap(8);
+        gap(8_u);
         char line[96];
         if (layout.visible == 0)
             std::snprintf(line, sizeof line, "No features match.");
@@ -79,24 +79,27 @@ void draw_search(App& app, float w, SearchWords& words, FeatureLayout& layout) {
                           static_cast<int>(app.features.size()));
         draw_text(line, kRegular, theme_colors()[kSecondaryText], 12.5f);
     }
-    gap(20);
+    gap(20_u);
 }
 
-void draw_feature_row(App& app, float w, int32_t i, int32_t value) {
+// The size of a row's control: a switch, or a choice list.
+constexpr Units kSwitchWidth = 42_u, kSwitchHeight = 24_u, kChoiceWidth = 190_u, kChoiceHeight = 36_u;
+
+void draw_feature_row(App& app, Units w, int32_t i, int32_t value) {
     const FeatureInfo& f = app.features[i];
     // Two lines may share an id; the list position keeps their widgets apart.
     ImGui::PushID(i);
     if (f.choices.empty()) {
-        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), px(42), px(24));
+        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kSwitchWidth, kSwitchHeight);
         if (toggle_switch("##on", value != 0)) {
             set_feature(app.game_settings, app.features, static_cast<size_t>(i), value == 0 ? 1 : 0);
             app.game_settings.save();
         }
         row_end(row);
     } else {
-        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), px(190), px(36));
+        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kChoiceWidth, kChoiceHeight);
         int32_t choice = value;
-        if (choice_list("##choice", f.choices, choice, 190)) {
+        if (choice_list("##choice", f.choices, choice, kChoiceWidth)) {
             set_feature(app.game_settings, app.features, static_cast<size_t>(i), choice);
             app.game_settings.save();
         }
@@ -113,7 +116,7 @@ float text_height(const char* text, float wrap) {
 // The height of every feature's row as draw_feature_row lays it out, and the lengths around
 // the rows: measured again only when the width, the scale, the list or the fonts change (a
 // font merged in for another script's names may widen glyphs and so wrap texts anew).
-void measure_rows(App& app, float w) {
+void measure_rows(App& app, Units w) {
     const int font_sources = face_font(kRegular)->Sources.Size;
     if (app.feature_rows_width == w && app.feature_rows_scale == ui_scale() &&
         app.feature_rows_font_sources == font_sources &&
@@ -126,7 +129,7 @@ void measure_rows(App& app, float w) {
     std::vector<float>& heights = app.feature_row_heights;
     heights.assign(app.features.size(), 2 * px(14));
     auto wrap_of = [&](const FeatureInfo& f) {
-        return w - 2 * px(18) - px(f.choices.empty() ? 42 : 190) - px(24);
+        return row_text_wrap_px(w, f.choices.empty() ? kSwitchWidth : kChoiceWidth);
     };
     ImGui::PushFont(face_font(kRegular), 14);
     for (size_t i = 0; i < app.features.size(); ++i)
@@ -150,7 +153,7 @@ void measure_rows(App& app, float w) {
 // navigation need beyond it (as Dear ImGui's list clipper does): the focused row, the rows a
 // move is looking at and the next row in the direction of a move; then reserves the whole
 // list's height so that scrolling sees all of it.
-void draw_rows_in_view(App& app, float w) {
+void draw_rows_in_view(App& app, Units w) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const FeatureLayout& layout = app.feature_layout;
@@ -167,7 +170,7 @@ void draw_rows_in_view(App& app, float w) {
         const int32_t first_feature = layout.order[layout.group_starts[group]];
         section_heading(app.feature_index.headings[app.feature_index.group_of[first_feature]].c_str());
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(origin.x, card_top),
-                                                  ImVec2(origin.x + w, origin.y + places.card_bottoms[group]),
+                                                  ImVec2(origin.x + px(w), origin.y + places.card_bottoms[group]),
                                                   theme_colors()[kCard], px(14));
     }
 
@@ -213,11 +216,11 @@ void draw_rows_in_view(App& app, float w) {
         drawn_to = std::max(drawn_to, ranges[r].end);
     }
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + places.height));
-    ImGui::Dummy(ImVec2(w, 0));
+    ImGui::Dummy(ImVec2(px(w), 0));
 }
 }  // namespace
 
-void draw_features_page(App& app, float w) {
+void draw_features_page(App& app, Units w) {
     const ThemeColors& t = theme_colors();
     draw_head(*app.profile, w);
     settings_notice_line(app.game_settings, w);

@@ -18,7 +18,7 @@
 #include <system_error>
 #include <thread>
 
-#include "settings/regular_file.h"
+#include "base/regular_file.h"
 
 namespace zephr {
 

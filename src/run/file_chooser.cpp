@@ -71,10 +71,10 @@ void draw_file_chooser(App& app) {
     const float w = ImGui::GetWindowWidth() - px(36);
 
     draw_text("Choose the file", kSemibold, t[kText], 17);
-    gap(4);
-    draw_text(ellipsize_front(app.chooser_folder.c_str(), kRegular, 12.5f, w, app.chooser_folder_text),
+    gap(4_u);
+    draw_text(ellipsize_front(app.chooser_folder.c_str(), kRegular, 12.5f, units_of_px(w), app.chooser_folder_text),
               kRegular, t[kSecondaryText], 12.5f);
-    gap(12);
+    gap(12_u);
 
     const bool has_parent = chooser_has_parent(app.chooser_folder);
     ImGui::BeginChild("##list", ImVec2(w, ImGui::GetContentRegionAvail().y - px(48)),
@@ -85,7 +85,7 @@ void draw_file_chooser(App& app) {
         app.chooser_focused_row = has_parent ? kUp : 0;
         ImGui::SetScrollY(0);
     }
-    const float row_width = w - px(14);
+    const Units row_width = units_of_px(w) - 14_u;
     int pressed = kNone;
     if (has_parent) {
         if (list_row("..", false, row_width)) pressed = kUp;
@@ -105,7 +105,7 @@ void draw_file_chooser(App& app) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
             const ChooserEntry& entry = app.chooser_entries[static_cast<size_t>(i)];
             chooser_label(entry, label, sizeof label);
-            const char* fitted = ellipsize_front(label, kRegular, 14, row_width - px(24), app.chooser_row_text);
+            const char* fitted = ellipsize_front(label, kRegular, 14, row_width - 24_u, app.chooser_row_text);
             ImGui::PushID(i);
             if (list_row(fitted, false, row_width)) pressed = i;
             if (list_changed && !has_parent && i == 0) focus_last_item();
@@ -115,15 +115,15 @@ void draw_file_chooser(App& app) {
     }
     clipper.End();
     if (app.chooser_entries.empty()) {
-        gap(8);
+        gap(8_u);
         draw_text("Nothing here to choose.", kRegular, t[kSecondaryText], 14);
     }
     ImGui::EndChild();
-    gap(12);
-    bool close = button("Cancel", kButtonSecondary, true, 110, 36);
+    gap(12_u);
+    bool close = button("Cancel", kButtonSecondary, true, 110_u, 36_u);
     ImGui::SameLine(0, px(10));
     // A set kept as loose files is a folder: this takes the folder shown as the set.
-    const bool use_folder = button("Use this folder", kButtonSecondary, true, 150, 36);
+    const bool use_folder = button("Use this folder", kButtonSecondary, true, 150_u, 36_u);
     close |= ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     close |= ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false);
 

@@ -12,14 +12,11 @@
 #include <mutex>
 #include <system_error>
 
-#include "desktop/steam.h"
-#include "desktop/steam_run.h"
-#include "features/presets.h"
+#include "base/wake.h"
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
 #include "run/play_flow.h"
-#include "run/wake.h"
 #include "settings/settings_notice.h"
 #include "shell/app.h"
 #include "shell/look.h"
@@ -57,12 +54,12 @@ void open_system_file_dialog(App& app) {
 void draw_status_mark(const Card& card, int32_t status) {
     const ThemeColors& t = theme_colors();
     const ImVec2 centre(card.corner.x - px(14), card.corner.y + px(24));
-    if (status == 0) check_mark(t[kSuccess], centre, px(12));
-    else if (status == 2) cross_mark(t[kError], centre, px(12));
-    else check_mark(t[kAccent], centre, px(12));
+    if (status == 0) check_mark(t[kSuccess], centre, 12_u);
+    else if (status == 2) cross_mark(t[kError], centre, 12_u);
+    else check_mark(t[kAccent], centre, 12_u);
 }
 
-void draw_rom_card(App& app, float w, int32_t status, const char* message) {
+void draw_rom_card(App& app, Units w, int32_t status, const char* message) {
     const GameProfile& profile = *app.profile;
     const bool checking = app.checking;
     const bool chosen = !app.game_path.empty();
@@ -70,10 +67,10 @@ void draw_rom_card(App& app, float w, int32_t status, const char* message) {
     Card card;
     card_open(card, w);
     const char* first = ellipsize_front(chosen ? app.game_path.c_str() : profile.rom_placeholder,
-                                        kRegular, 14, w - px(200), app.rom_text);
+                                        kRegular, 14, w - 200_u, app.rom_text);
     const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message : "";
-    Row row = row_begin(w, first, second, px(130), px(36));
-    if (button("Choose\xE2\x80\xA6", kButtonSecondary, !checking, 130, 36)) {
+    Row row = row_begin(w, first, second, 130_u, 36_u);
+    if (button("Choose\xE2\x80\xA6", kButtonSecondary, !checking, 130_u, 36_u)) {
         if (gamepad_navigating()) app.open_file_chooser();
         else open_system_file_dialog(app);
     }
@@ -83,9 +80,9 @@ void draw_rom_card(App& app, float w, int32_t status, const char* message) {
     card_close(card);
 }
 
-void draw_display_card(App& app, float w) {
+void draw_display_card(App& app, Units w) {
     const std::vector<ProfileOption>& options = app.profile->options;
-    gap(24);
+    gap(24_u);
     section_heading("DISPLAY");
     Card card;
     card_open(card, w);
@@ -95,7 +92,7 @@ void draw_display_card(App& app, float w) {
         char id[96];
         std::snprintf(id, sizeof id, "##%s", option.name);
         const bool on = option_on(options, app.launcher_settings, option.name);
-        Row row = row_begin(w, option.label, option.hint, px(42), px(24));
+        Row row = row_begin(w, option.label, option.hint, 42_u, 24_u);
         if (toggle_switch(id, on)) {
             switch_display_option(options, app.launcher_settings, option.name, !on);
             app.launcher_settings.save();
@@ -105,15 +102,15 @@ void draw_display_card(App& app, float w) {
     card_close(card);
 }
 
-void draw_sound_card(App& app, float w) {
-    gap(24);
+void draw_sound_card(App& app, Units w) {
+    gap(24_u);
     section_heading("SOUND");
     Card card;
     card_open(card, w);
     const bool muted = app.launcher_settings.get("audio", "muted") == "1";
     Row row = row_begin(w, "Muted",
                         "Start the game with no sound. The game's menu switches it back on.",
-                        px(42), px(24));
+                        42_u, 24_u);
     if (toggle_switch("##muted", muted)) {
         app.launcher_settings.set("audio", "muted", muted ? "0" : "1");
         app.launcher_settings.save();
@@ -123,7 +120,7 @@ void draw_sound_card(App& app, float w) {
 }
 
 void draw_features_summary(App& app) {
-    const std::string preset = current_preset(app.game_settings);
+    const std::string preset = app.chosen_preset();
     char line[256];
     if (preset == "pure")
         std::snprintf(line, sizeof line, "Features: Pure (exactly as %s)", app.profile->pure_description);
@@ -132,7 +129,7 @@ void draw_features_summary(App& app) {
     else
         std::snprintf(line, sizeof line, "Features: Custom");
     draw_text(line, kRegular, theme_colors()[kSecondaryText], 12.5f);
-    gap(12);
+    gap(12_u);
 }
 
 // Hands the focus recorded when a gamepad first showed the cursor on to Play, unless the user
@@ -147,7 +144,7 @@ void hand_focus_to_play(App& app, bool play_enabled) {
     }
 }
 
-void draw_message_line(App& app, float w, bool program_found, bool running) {
+void draw_message_line(App& app, Units w, bool program_found, bool running) {
     char line[512];
     const char* text = nullptr;
     if (!program_found) {
@@ -162,12 +159,12 @@ void draw_message_line(App& app, float w, bool program_found, bool running) {
         text = line;
     }
     if (!text) return;
-    gap(10);
+    gap(10_u);
     draw_text(text, kRegular, theme_colors()[kError], 12.5f, w);
 }
 
-void draw_steam_card(App& app, float w, bool play_enabled) {
-    gap(28);
+void draw_steam_card(App& app, Units w, bool play_enabled) {
+    gap(28_u);
     section_heading("STEAM");
     Card card;
     card_open(card, w);
@@ -177,24 +174,24 @@ void draw_steam_card(App& app, float w, bool play_enabled) {
                              ? app.steam_message.c_str()
                              : "Adds \"Quorvex\" (straight into the game) and \"Quorvex Launcher\" "
                                "to your Steam library, to play from Game Mode.";
-    Row row = row_begin(w, "Play from Steam", second, px(150), px(36));
-    if (button("Add to Steam", kButtonSecondary, play_enabled && !working, 150, 36))
-        app.steam_run.start(SteamOptions{steam_time_limit_ms()});
+    Row row = row_begin(w, "Play from Steam", second, 150_u, 36_u);
+    if (button("Add to Steam", kButtonSecondary, play_enabled && !working, 150_u, 36_u))
+        app.add_to_steam();
     row_end(row);
     card_close(card);
 }
 
 }  // namespace
 
-void draw_game_page(App& app, float w) {
+void draw_game_page(App& app, Units w) {
     const GameProfile& profile = *app.profile;
     const ThemeColors& t = theme_colors();
     draw_text("Quorvex", kSemibold, t[kText], 28);
     if (profile.intro) {
-        gap(8);
-        draw_text(profile.intro, kRegular, t[kSecondaryText], 15, std::min(px(620), w));
+        gap(8_u);
+        draw_text(profile.intro, kRegular, t[kSecondaryText], 15, std::min(620_u, w));
     }
-    gap(26);
+    gap(26_u);
 
     int32_t status;
     {
@@ -205,18 +202,18 @@ void draw_game_page(App& app, float w) {
     draw_rom_card(app, w, status, app.shown_check_message.c_str());
     if (!profile.options.empty()) draw_display_card(app, w);
     if (profile.mute_option) draw_sound_card(app, w);
-    gap(28);
+    gap(28_u);
 
     const bool program_found = game_program_present(app.game_program);
     const bool running = app.game_process.running();
     const bool play_enabled = !app.checking && status != 2 && program_found && !running;
     if (profile.show_features_summary) draw_features_summary(app);
-    if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200, 48))
+    if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200_u, 48_u))
         app.play();
     hand_focus_to_play(app, play_enabled);
     draw_message_line(app, w, program_found, running);
 
-    if (steam_available()) draw_steam_card(app, w, play_enabled);
+    if (app.can_add_to_steam()) draw_steam_card(app, w, play_enabled);
 }
 
 }  // namespace zephr

@@ -43,20 +43,4 @@ private:
     std::shared_ptr<State> state;
 };
 
-// Bounds for run_and_read_output: how long the program may take to close its output and
-// end, and how much it may write.
-struct OutputLimits {
-    int32_t time_limit_ms;
-    size_t max_bytes;
-};
-
-// Runs `program` with `args` without a shell and returns what it wrote on standard output.
-// A program that has not ended within the time limit, or that writes more than max_bytes, is
-// ended with everything it started and gives the empty string; so does one that cannot be
-// started. One that ends (also early: a crash, an error status) gives what it wrote by then,
-// without waiting for what it started and that still holds its output. Standard error is
-// left alone; standard input is inherited.
-std::string run_and_read_output(const std::filesystem::path& program,
-                                const std::vector<std::string>& args, const OutputLimits& limits);
-
 }  // namespace zephr

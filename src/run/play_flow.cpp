@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "profile/game_command_line.h"
 #include "settings/folders.h"
 #include "settings/ini.h"
-#include "settings/regular_file.h"
 
 namespace zephr {
 namespace {

@@ -42,7 +42,7 @@ bool start_game(GameProcess& game, const Ini& launcher_settings, std::string& er
                 const std::function<void()>& before_spawn);
 
 // Whether there is a file of any type at `program`; an error reading its status counts as
-// none. Play and the feature query need it.
+// none.
 bool game_program_exists(const std::filesystem::path& program);
 
 // --play: checks the stored set, starts the game without a window, waits for it and returns

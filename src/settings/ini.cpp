@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "settings/regular_file.h"
+#include "base/regular_file.h"
 
 namespace zephr {
 namespace {

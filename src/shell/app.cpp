@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
+#include "base/wake.h"
 #include "controls/binding_storage.h"
 #include "controls/controllers.h"
+#include "desktop/steam.h"
 #include "features/feature_query.h"
 #include "features/presets.h"
 #include "run/play_flow.h"
-#include "run/wake.h"
 #include "settings/folders.h"
 #include "shell/fallback_fonts.h"
 #include "shell/keyboard_panel.h"
@@ -86,6 +87,12 @@ const char* App::page_label(int32_t i) const {
     return i == 0 ? profile->features_title : "Controllers";
 }
 
+std::string App::chosen_preset() const { return current_preset(game_settings); }
+
+bool App::can_add_to_steam() const { return steam_available(); }
+
+void App::add_to_steam() { steam_run.start(SteamOptions{steam_time_limit_ms()}); }
+
 void App::load_features() {
     query_feature_list(game_program_path(game_program), features, features_error);
     feature_index = index_features(features);
@@ -124,7 +131,7 @@ void App::use_game_file(const std::string& path) {
     check_message = std::move(result.message);
 }
 
-PageContext App::context(float content_width) {
+PageContext App::context(Units content_width) {
     return PageContext{content_width,         window,
                        &launcher_settings,    &game_settings,
                        &data_folder,          &base_folder,
@@ -165,7 +172,7 @@ bool App::handle_event(const SDL_Event& event) {
             if (pages[i].on_drop) taker = i;
         if (taker >= 0) {
             page = taker;
-            pages[taker].on_drop(context(0), event.drop.data);
+            pages[taker].on_drop(context(Units()), event.drop.data);
         } else if (profile->has_rom_set) {
             use_game_file(event.drop.data);
             page = game_page_index();
@@ -228,7 +235,9 @@ void App::draw_page_area(float width, float height) {
                       ImGuiChildFlags_AlwaysUseWindowPadding);
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav, false);
     page_area_hook(*this);
-    const float content_width = std::min(px(720), width - 2 * px(44));
+    // The page's column: a pixel width here, where the window's size is known, and units
+    // from here on.
+    const Units content_width = std::min(720_u, units_of_px(width) - 2 * 44_u);
     const int32_t extra = static_cast<int32_t>(profile->extra_pages.size());
     const int32_t game = profile->has_rom_set ? extra : -1;
     const int32_t features_page = extra + (profile->has_rom_set ? 1 : 0);

@@ -25,13 +25,14 @@
 #include "run/game_process.h"
 #include "run/play_flow.h"
 #include "settings/ini.h"
+#include "shell/look.h"
 #include "shell/onscreen_keyboard.h"
 
 namespace zephr {
 
 // What a page that a game profile adds is handed; points into the App, lives for one call.
 struct PageContext {
-    float width;
+    Units width;
     SDL_Window* window;
     Ini* launcher_settings;
     Ini* game_settings;
@@ -63,9 +64,13 @@ public:
     // Sidebar label of page i, derived from the profile on every use.
     const char* page_label(int32_t i) const;
     void use_game_file(const std::string& path);
-    PageContext context(float content_width);
+    PageContext context(Units content_width);
 
     void play();                                           // the Play button
+    // The Game page's lines about the other pages' services, which only the App reaches.
+    std::string chosen_preset() const;                     // "pure", "enhanced" or "custom"
+    bool can_add_to_steam() const;                         // Steam is installed
+    void add_to_steam();                                   // "Add to Steam"
     void load_features();                                  // the game program's feature list
     // settings.ini read again, and the bindings with it, so that no later change writes back
     // a key the file no longer holds.
@@ -149,7 +154,7 @@ public:
     std::vector<int32_t> shown_feature_values;
     uint64_t shown_values_generation = 0;
     std::vector<float> feature_row_heights;  // per feature, in pixels
-    float feature_rows_width = 0;
+    Units feature_rows_width;
     float feature_rows_scale = 0;
     int feature_rows_font_sources = 0;
     FeatureSpacing feature_spacing;
@@ -163,8 +168,8 @@ private:
 };
 
 // Page drawing functions, one per built-in page.
-void draw_game_page(App& app, float width);
-void draw_features_page(App& app, float width);
-void draw_controllers_page(App& app, float width);
+void draw_game_page(App& app, Units width);
+void draw_features_page(App& app, Units width);
+void draw_controllers_page(App& app, Units width);
 
 }  // namespace zephr

@@ -39,6 +39,7 @@ ImVec4 vec(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
 }  // namespace
 
 float px(float v) { return std::round(v * interface_scale); }
+Units units_of_px(float pixels) { return Units(pixels / interface_scale); }
 float ui_scale() { return interface_scale; }
 
 void set_dark_theme(bool on) { dark = on; }
@@ -102,17 +103,18 @@ void load_fonts() {
 
 ImFont* face_font(int face) { return faces[face == kSemibold ? 1 : 0]; }
 
-void draw_text(const char* text, int face, ImU32 colour, float size, float wrap) {
+void draw_text(const char* text, int face, ImU32 colour, float size, Units wrap) {
     ImGui::PushFont(face_font(face), size);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    if (wrap > 0) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+    const bool wraps = wrap > 0_u;
+    if (wraps) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + px(wrap));
     ImGui::TextUnformatted(text);
-    if (wrap > 0) ImGui::PopTextWrapPos();
+    if (wraps) ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
 
-void gap(float h) { ImGui::Dummy(ImVec2(0, px(h))); }
+void gap(Units h) { ImGui::Dummy(ImVec2(0, px(h))); }
 
 float animate_step(float state, float target, float speed, float dt, bool* settled) {
     float v = state + (target - state) * (1.0f - std::exp(-speed * dt));

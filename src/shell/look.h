@@ -23,8 +23,36 @@ struct ThemeColors {
 
 enum Face : int { kRegular = 0, kSemibold = 1 };
 
-// Interface units to whole pixels: v x scale, halves rounded away from zero.
+// A length in interface units, the launcher's one convention for what a layout says (a
+// button 36 high, a gap of 24): the widgets, the layout helpers and the pages take lengths as
+// Units, and px() alone turns them into pixels at the display's scale. Nothing becomes Units
+// by itself, so a pixel length (a px() result, a rectangle's width) handed to a widget does
+// not compile instead of being scaled a second time. Write constants as 36_u.
+struct Units {
+    float v = 0;
+    constexpr Units() = default;
+    constexpr explicit Units(float value) : v(value) {}
+};
+constexpr Units operator""_u(unsigned long long v) { return Units(static_cast<float>(v)); }
+constexpr Units operator""_u(long double v) { return Units(static_cast<float>(v)); }
+constexpr Units operator+(Units a, Units b) { return Units(a.v + b.v); }
+constexpr Units operator-(Units a, Units b) { return Units(a.v - b.v); }
+constexpr Units operator*(Units a, float f) { return Units(a.v * f); }
+constexpr Units operator*(float f, Units a) { return Units(f * a.v); }
+constexpr Units operator/(Units a, float f) { return Units(a.v / f); }
+constexpr bool operator==(Units a, Units b) { return a.v == b.v; }
+constexpr bool operator!=(Units a, Units b) { return a.v != b.v; }
+constexpr bool operator<(Units a, Units b) { return a.v < b.v; }
+constexpr bool operator>(Units a, Units b) { return a.v > b.v; }
+constexpr bool operator<=(Units a, Units b) { return a.v <= b.v; }
+constexpr bool operator>=(Units a, Units b) { return a.v >= b.v; }
+
+// Interface units to whole pixels: v x scale, halves rounded away from zero. The float form
+// is for ImGui's own calls, which take pixels.
 float px(float v);
+inline float px(Units u) { return px(u.v); }
+// A pixel length (a window's or a region's) in units, which px() turns back into it exactly.
+Units units_of_px(float pixels);
 float ui_scale();
 
 void set_dark_theme(bool dark);
@@ -37,10 +65,11 @@ void apply_style(float scale);
 void load_fonts();
 ImFont* face_font(int face);
 
-// One text at the cursor; wraps at cursor x + wrap (pixels) when wrap > 0.
-void draw_text(const char* text, int face, ImU32 colour, float size, float wrap = 0.0f);
-// An empty item px(h) high.
-void gap(float h);
+// One text at the cursor, `size` the face's size before scaling; wraps at cursor x + wrap
+// when wrap > 0.
+void draw_text(const char* text, int face, ImU32 colour, float size, Units wrap = Units());
+// An empty item h high.
+void gap(Units h);
 
 // Eases towards target and asks for frames while it moves; the first use jumps.
 float animate(ImGuiID key, float target, float speed);

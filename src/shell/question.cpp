@@ -23,15 +23,15 @@ Answer question(const char* id, const char* text, const char* yes_label, const c
     if (!open) return Answer::None;
 
     Answer answer = Answer::None;
-    draw_text(text, kRegular, theme_colors()[kText], 15, px(340));
-    gap(20);
+    draw_text(text, kRegular, theme_colors()[kText], 15, 340_u);
+    gap(20_u);
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    if (button(no_label, kButtonSecondary, true, 110, 36)) answer = Answer::No;
+    if (button(no_label, kButtonSecondary, true, 110_u, 36_u)) answer = Answer::No;
     // The safe answer has the focus when the question opens, so a second press of the same
     // button changes nothing.
     ImGui::SetItemDefaultFocus();
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetItemRectMax().x + px(10), row.y));
-    if (button(yes_label, kButtonPrimary, true, 110, 36)) answer = Answer::Yes;
+    if (button(yes_label, kButtonPrimary, true, 110_u, 36_u)) answer = Answer::Yes;
     if (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false))
         answer = Answer::No;
     if (answer != Answer::None) ImGui::CloseCurrentPopup();

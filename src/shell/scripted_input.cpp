@@ -17,6 +17,7 @@
 
 #include "shell/app.h"
 #include "shell/screenshot.h"
+#include "shell/widgets.h"
 
 namespace zephr {
 namespace {
@@ -73,7 +74,8 @@ bool axis_for(char c, AxisInput* out) {
     }
 }
 
-void push_key(SDL_Window* window, SDL_Scancode scancode, SDL_Keycode key, SDL_Keymod mod, bool down) {
+void push_key(SDL_Window* window, SDL_Scancode scancode, SDL_Keycode key, SDL_Keymod mod, bool down,
+              bool repeat = false) {
     SDL_Event event{};
     event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
     event.key.windowID = SDL_GetWindowID(window);
@@ -81,6 +83,26 @@ void push_key(SDL_Window* window, SDL_Scancode scancode, SDL_Keycode key, SDL_Ke
     event.key.key = key;
     event.key.mod = mod;
     event.key.down = down;
+    event.key.repeat = repeat;
+    SDL_PushEvent(&event);
+}
+
+// The left mouse button at (x, y) of the window, the pointer moved there first.
+void push_click(SDL_Window* window, float x, float y, bool down) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_MOTION;
+    event.motion.windowID = SDL_GetWindowID(window);
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+    event.button.windowID = SDL_GetWindowID(window);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.down = down;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
     SDL_PushEvent(&event);
 }
 
@@ -112,11 +134,25 @@ void ScriptedInput::send(char c, bool down) {
         SDL_PushEvent(&event);
         return;
     }
+    // 'c' clicks in the page's top margin near the window's right edge, where no page has a
+    // control and the page's scroll bar does not reach.
+    if (c == 'c') {
+        int width = 0;
+        SDL_GetWindowSize(window, &width, nullptr);
+        push_click(window, static_cast<float>(width) - 40.0f, 8.0f, down);
+        return;
+    }
+    if (c == '+') {
+        if (down) repeat_last_key();
+        return;
+    }
     KeyInput key;
     if (key_for(c, &key)) {
         // Ctrl is let go with F: a Ctrl still held would keep text fields from taking the
         // typed text that follows.
         push_key(window, key.scancode, key.key, c == 'f' && down ? SDL_KMOD_LCTRL : SDL_KMOD_NONE, down);
+        last_scancode = key.scancode;
+        last_key = key.key;
         return;
     }
     if (c == '@') {
@@ -149,15 +185,30 @@ void ScriptedInput::signal_input() {
 }
 
 void ScriptedInput::send_key(char c, bool down) {
+    SDL_Scancode scancode;
+    SDL_Keycode key;
     if (c >= 'a' && c <= 'z') {
-        const int i = c - 'a';
-        push_key(window, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), SDLK_A + i, SDL_KMOD_NONE, down);
+        scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'));
+        key = SDLK_A + static_cast<SDL_Keycode>(c - 'a');
     } else if (c >= '1' && c <= '9') {
-        const int i = c - '1';
-        push_key(window, static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i), SDLK_1 + i, SDL_KMOD_NONE, down);
+        scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1'));
+        key = SDLK_1 + static_cast<SDL_Keycode>(c - '1');
     } else if (c == '0') {
-        push_key(window, SDL_SCANCODE_0, SDLK_0, SDL_KMOD_NONE, down);
+        scancode = SDL_SCANCODE_0;
+        key = SDLK_0;
+    } else {
+        if (c == '+' && down) repeat_last_key();
+        return;
     }
+    push_key(window, scancode, key, SDL_KMOD_NONE, down);
+    last_scancode = scancode;
+    last_key = key;
+}
+
+// What the keyboard sends while a key is held: its press again, marked as a repeat.
+void ScriptedInput::repeat_last_key() {
+    if (last_scancode != SDL_SCANCODE_UNKNOWN)
+        push_key(window, last_scancode, last_key, SDL_KMOD_NONE, true, true);
 }
 
 ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool given,
@@ -308,6 +359,8 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
         if (prefix.empty()) return true;
         if (++frame_counter > 44 && !app.busy()) {
             save_render_target_png(renderer, (prefix + ".png").c_str());
+            std::printf("items laid out: %d\n", static_cast<int>(items_laid_out()));
+            std::fflush(stdout);
             frame_counter = 0;
             return false;
         }

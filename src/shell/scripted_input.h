@@ -5,6 +5,8 @@
 #pragma once
 
 #include <SDL3/SDL_joystick.h>
+#include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
@@ -33,10 +35,15 @@ struct ScriptedInput {
     int node_writes[kMaxVirtualPads] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int node_reads[kMaxVirtualPads] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
+    // The last key the script pressed, for `+` to repeat.
+    SDL_Scancode last_scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode last_key = 0;
+
     void send(char c, bool down);
     void signal_input();
     // A letter or digit as a key press (between apostrophes in the script).
     void send_key(char c, bool down);
+    void repeat_last_key();
 };
 
 // Whether a script names a gamepad input (and so needs the virtual gamepad).

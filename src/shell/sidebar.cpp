@@ -154,7 +154,7 @@ void draw_sidebar(App& app, float height) {
         const bool selected = i == current;
         // While the focus is in the page only the current entry can take it, so a move out of
         // the page to the left lands there.
-        if (nav_button(label, selected, selected || app.focus_in_sidebar, 180)) app.page = i;
+        if (nav_button(label, selected, selected || app.focus_in_sidebar, 180_u)) app.page = i;
         if (focus_id != 0 && entry_id == focus_id) {
             on_sidebar = true;
             if (page_follows_entry(app.last_nav_id, focus_id, app.focus_in_sidebar,
@@ -171,7 +171,7 @@ void draw_sidebar(App& app, float height) {
     app.focus_in_sidebar = on_sidebar;
 
     ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + height - px(36)));
-    draw_text("Not affiliated with Ardentis.", kRegular, t[kFaintText], 11.5f, px(180));
+    draw_text("Not affiliated with Ardentis.", kRegular, t[kFaintText], 11.5f, 180_u);
 }
 
 void page_area_hook(App& app) {

@@ -31,10 +31,18 @@ struct ItemState {
 
 float as_float(bool b) { return b ? 1.0f : 0.0f; }
 
+// The items laid out in the frame numbered `frame`.
+struct LayoutCount {
+    int frame = -1;
+    int32_t items = 0;
+} layout_count;
+
 // Layout, item, focus request, button behaviour and the hand cursor, for every widget.
 ItemState item_behaviour(const ImRect& bb, ImGuiID id, bool enabled, bool focusable) {
     ImGuiContext& g = *GImGui;
     ItemState s;
+    if (layout_count.frame != g.FrameCount) layout_count = {g.FrameCount, 0};
+    ++layout_count.items;
     ImGui::ItemSize(bb.GetSize());
     if (!ImGui::ItemAdd(bb, id, nullptr, focusable ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav))
         return s;
@@ -95,16 +103,20 @@ ImRect rect_at_cursor(float w, float h) {
 
 }  // namespace
 
+int32_t items_laid_out() {
+    return layout_count.frame == ImGui::GetFrameCount() ? layout_count.items : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Buttons: button, nav_button, list_row, binding_button
 // ---------------------------------------------------------------------------------------------
 
-bool button(const char* label, int style, bool enabled, float min_width, float height) {
+bool button(const char* label, int style, bool enabled, Units min_width, Units height) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(label);
     const float h = px(height);
-    const float text_size = height >= 44 ? 16.0f : 14.0f;
+    const float text_size = height >= 44_u ? 16.0f : 14.0f;
     const ImVec2 ts = label_size(label, kSemibold, text_size);
     const float w = std::max(ts.x + px(40), px(min_width));
     const ImRect bb = rect_at_cursor(w, h);
@@ -147,7 +159,7 @@ bool button(const char* label, int style, bool enabled, float min_width, float h
     return s.pressed;
 }
 
-bool nav_button(const char* label, bool selected, bool focusable, float width) {
+bool nav_button(const char* label, bool selected, bool focusable, Units width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(label);
@@ -168,11 +180,11 @@ bool nav_button(const char* label, bool selected, bool focusable, float width) {
     return s.pressed;
 }
 
-bool list_row(const char* label, bool selected, float width_px) {
+bool list_row(const char* label, bool selected, Units width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(label);
-    const ImRect bb = rect_at_cursor(width_px, px(kListRowHeight));
+    const ImRect bb = rect_at_cursor(px(width), px(kListRowHeight));
     const ItemState s = item_behaviour(bb, id, true, true);
     if (!s.visible) return false;
 
@@ -188,7 +200,7 @@ bool list_row(const char* label, bool selected, float width_px) {
     return s.pressed;
 }
 
-bool binding_button(const char* label, bool waiting, float width, ImRect* rect_out,
+bool binding_button(const char* label, bool waiting, Units width, ImRect* rect_out,
                     const char* id_text) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
@@ -248,11 +260,12 @@ bool toggle_switch(const char* id_text, bool on) {
 // ---------------------------------------------------------------------------------------------
 
 bool search_field(const char* id_text, char* buffer, size_t capacity, const char* hint,
-                  float width_px, OnscreenKeyboard* keyboard) {
+                  Units width, OnscreenKeyboard* keyboard) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(id_text);
+    const float width_px = px(width);
     const ImRect bb = rect_at_cursor(width_px, px(36));
     const ThemeColors& t = theme_colors();
     ImDrawList* dl = window->DrawList;
@@ -313,7 +326,7 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
         ImGui::SetCursorScreenPos(clear.Min);
         const ItemState s = item_behaviour(clear, clear_id, true, false);
         if (s.visible) {
-            cross_mark(s.hovered ? t[kText] : t[kSecondaryText], clear.GetCenter(), px(10));
+            cross_mark(s.hovered ? t[kText] : t[kSecondaryText], clear.GetCenter(), 10_u);
             if (s.pressed) {
                 buffer[0] = '\0';
                 if (ImGuiInputTextState* state = ImGui::GetInputTextState(input_id))
@@ -339,7 +352,7 @@ namespace {
 
 // Both forms of choice_list: `label(i)` gives choice i's text for i below `count`.
 template <typename Label>
-bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& index, float width) {
+bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& index, Units width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(id_text);
@@ -359,7 +372,7 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
         draw_label(dl, label(index), kRegular, 14, t[kText], bb.Min.x + px(14), bb.Min.y,
                    bb.GetHeight(), &clip);
     }
-    chevron(t[kSecondaryText], true, ImVec2(bb.Max.x - px(18), bb.GetCenter().y), px(8));
+    chevron(t[kSecondaryText], true, ImVec2(bb.Max.x - px(18), bb.GetCenter().y), 8_u);
     focus_ring(id, bb, px(10), false, last_item_nav_excluded());
 
     if (s.pressed) {
@@ -387,7 +400,7 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
     if (began) {
         for (int32_t i = 0; i < count; ++i) {
             ImGui::PushID(i);
-            if (list_row(label(i), i == index, w - px(12))) {
+            if (list_row(label(i), i == index, units_of_px(w) - 12_u)) {
                 index = i;
                 picked = true;
                 ImGui::CloseCurrentPopup();
@@ -414,13 +427,13 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
 }  // namespace
 
 bool choice_list(const char* id_text, const std::vector<std::string>& choices, int32_t& index,
-                 float width) {
+                 Units width) {
     return choice_list_of(id_text, static_cast<int32_t>(choices.size()),
                           [&](int32_t i) { return choices[i].c_str(); }, index, width);
 }
 
 bool choice_list(const char* id_text, const char* const* choices, int32_t count, int32_t& index,
-                 float width) {
+                 Units width) {
     return choice_list_of(id_text, count, [&](int32_t i) { return choices[i]; }, index, width);
 }
 
@@ -431,7 +444,7 @@ bool choice_list(const char* id_text, const char* const* choices, int32_t count,
 void card_begin(Card& card) {
     card.draw_list = ImGui::GetWindowDrawList();
     card.corner = ImGui::GetCursorScreenPos();
-    card.width = ImGui::GetContentRegionAvail().x;
+    card.width_px = ImGui::GetContentRegionAvail().x;
     card.draw_list->ChannelsSplit(2);
     card.draw_list->ChannelsSetCurrent(1);
 }
@@ -440,13 +453,14 @@ void card_end(Card& card) {
     if (!card.draw_list) return;
     card.draw_list->ChannelsSetCurrent(0);
     const float bottom = ImGui::GetCursorScreenPos().y;
-    card.draw_list->AddRectFilled(card.corner, ImVec2(card.corner.x + card.width, bottom),
+    card.draw_list->AddRectFilled(card.corner, ImVec2(card.corner.x + card.width_px, bottom),
                                   theme_colors()[kCard], px(14));
     card.draw_list->ChannelsMerge();
     card.draw_list = nullptr;
 }
 
-void divider(float width_px) {
+void divider(Units width) {
+    const float width_px = px(width);
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const float h = std::max(1.0f, std::floor(ui_scale()));
     ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(pos.x + px(18), pos.y),
@@ -455,22 +469,22 @@ void divider(float width_px) {
     ImGui::Dummy(ImVec2(width_px, h));
 }
 
-void check_mark(ImU32 colour, ImVec2 c, float size) {
-    const float g = size / 2;
+void check_mark(ImU32 colour, ImVec2 c, Units size) {
+    const float g = px(size) / 2;
     const ImVec2 points[3] = {ImVec2(c.x - g, c.y), ImVec2(c.x - 0.3f * g, c.y + 0.65f * g),
                               ImVec2(c.x + g, c.y - 0.6f * g)};
     ImGui::GetWindowDrawList()->AddPolyline(points, 3, colour, ImDrawFlags_None, px(1.8f));
 }
 
-void cross_mark(ImU32 colour, ImVec2 c, float size) {
-    const float d = 0.45f * size;
+void cross_mark(ImU32 colour, ImVec2 c, Units size) {
+    const float d = 0.45f * px(size);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddLine(ImVec2(c.x - d, c.y - d), ImVec2(c.x + d, c.y + d), colour, px(1.8f));
     dl->AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), colour, px(1.8f));
 }
 
-void chevron(ImU32 colour, bool down, ImVec2 c, float size) {
-    const float g = size / 2;
+void chevron(ImU32 colour, bool down, ImVec2 c, Units size) {
+    const float g = px(size) / 2;
     const float tip = down ? g / 2 : -g / 2;
     const ImVec2 points[3] = {ImVec2(c.x - g, c.y - tip), ImVec2(c.x, c.y + tip),
                               ImVec2(c.x + g, c.y - tip)};

@@ -124,6 +124,28 @@ TEST_F(ControllersWindow, ADropEndsTheWaitSoTheNextKeyBindsNothing) {
     EXPECT_EQ(settings().find("keyboard1"), std::string::npos) << settings();
 }
 
+// What ends a key wait and what does not: the key pressed next shows which. Light punch's key
+// waits after "2rrddddd" and Return.
+TEST_F(ControllersWindow, AHeldKeysRepeatDoesNotAnswerAKeyWaitButAClickEndsIt) {
+    const struct {
+        const char* what;
+        const char* script;
+        const char* bound;  // Light punch's key afterwards; "" for nothing written
+    } cases[] = {
+        // The Return that started the wait is held and repeats: the wait goes on to Q.
+        {"a held key's repeat", "2rrddddd*e+'q'", "Q"},
+        // A click on no control ends the wait: Q then binds nothing.
+        {"a click", "2rrddddde" "c" "'q'", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(home() / "settings.ini");
+        run(c.script, 0);
+        if (*c.bound) EXPECT_EQ(value("keyboard1", "lp"), c.bound);
+        else EXPECT_EQ(settings().find("keyboard1"), std::string::npos) << settings();
+    }
+}
+
 TEST_F(ControllersWindow, AGamepadWaitTakesButtonsAndTriggersAndBackspaceButNotSticksOrKeys) {
     // With a gamepad the page starts on its Test button, at the right: six downs reach Light
     // punch's gamepad input.
@@ -165,6 +187,16 @@ TEST_F(ControllersWindow, PlayerTwoTakesAKeyAndTheUsualLayoutGivesItBack) {
     run("2rre" "rre" "re", 0);
     EXPECT_EQ(value("keyboard1", "lp"), "A");
     EXPECT_EQ(value("keyboard2", "lp"), "none");
+}
+
+TEST_F(ControllersWindow, PlayerTwosGamepadWaitBindsPlayerTwosInput) {
+    // From the Test button down to the player choice and left to Player 2, chosen; down the
+    // keys to Light punch's, right to its gamepad input, and the north button for it.
+    run("2rrdle" "dddddr" "eY", 1);
+    EXPECT_EQ(value("gamepad2", "lp"), "y");
+    EXPECT_EQ(value("gamepad2", "mp"), "x") << "the north button's owner gets the old input";
+    EXPECT_EQ(value("gamepad1", "lp"), "x") << "player 1's gamepad is its own";
+    EXPECT_EQ(value("gamepad1", "mp"), "y");
 }
 
 TEST_F(ControllersWindow, FiveGamepadsShowFourRowsAndTheTestFollowsTheTestedOne) {

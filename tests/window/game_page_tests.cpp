@@ -537,18 +537,38 @@ TEST_F(AllocationsPerFrame, AGamepadWithoutAnInputNodeIsReadInSlices) {
     EXPECT_GE(rest.waits, 60) << "the gamepad was not read between the idle wakes";
 }
 
+// A chooser over 400 entries allocates no more at rest than a small fixed number, and lays out
+// as many items in a frame as one over 40 (both fill the list): only the rows in view are
+// fitted and laid out. The count of items comes from the screenshot run, which prints it for
+// the frame it captures.
 TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
     const fs::path l = setup();
-    fs::create_directories(l / "many");
     char name[32];
-    for (int i = 0; i < 400; ++i) {
-        std::snprintf(name, sizeof name, "set %03d.zip", i);
-        std::ofstream(l / "many" / name) << "x";
+    for (const int count : {40, 400}) {
+        const fs::path folder = l / ("many" + std::to_string(count));
+        fs::create_directories(folder);
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(name, sizeof name, "set %03d.zip", i);
+            std::ofstream(folder / name) << "x";
+        }
     }
-    store_rom(l / "many" / "set 000.zip");  // the chooser opens in its folder
-    // Open the chooser with the gamepad and go down a few rows; then rest: about eight idle
-    // frames are built in two seconds.
-    const long made = at_rest("RRA" "DDDDD", 5000, 2000).allocations;
+    // Open the chooser with the gamepad and go down a few rows.
+    const std::string script = "RRA" "DDDDD";
+    auto items_laid_out = [&](int count) {
+        store_rom(l / ("many" + std::to_string(count)) / "set 000.zip");  // the chooser opens there
+        const harness::Outcome r = harness::run(
+            launch_of({"--press", script, "--screenshot", (dir / ("items" + std::to_string(count))).string()},
+                      {}, launcher));
+        EXPECT_EQ(r.status, 0) << r.output;
+        const size_t at = r.output.find("items laid out: ");
+        return at == std::string::npos ? -1 : std::atoi(r.output.c_str() + at + 16);
+    };
+    const int few = items_laid_out(40), many = items_laid_out(400);
+    EXPECT_GT(few, 10) << "the chooser did not show its rows";
+    EXPECT_EQ(many, few) << "rows out of view were laid out";
+
+    // Then rest: about eight idle frames are built in two seconds.
+    const long made = at_rest(script, 5000, 2000).allocations;
     EXPECT_GE(made, 0) << "the probe did not report";
     EXPECT_LE(made, 32);
 }

@@ -288,8 +288,18 @@ void LauncherTest::SetUp() {
 }
 
 void LauncherTest::TearDown() {
-    if (!HasFailure()) fs::remove_all(dir);
-    else std::fprintf(stderr, "kept the test folder %s\n", dir.c_str());
+    // Removed whatever the outcome, so failed runs do not pile up in /tmp; a failure can be
+    // looked into again with the folder kept.
+    const char* keep = std::getenv("QUORVEX_KEEP_TEST_FILES");
+    if (keep && *keep && std::strcmp(keep, "0") != 0) {
+        std::fprintf(stderr, "kept the test folder %s\n", dir.c_str());
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (HasFailure())
+        std::fprintf(stderr, "removed the test folder %s (QUORVEX_KEEP_TEST_FILES=1 keeps it)\n",
+                     dir.c_str());
 }
 
 Launch LauncherTest::launch_of(std::vector<std::string> args,

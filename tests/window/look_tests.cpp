@@ -2,6 +2,9 @@
 // launcher under Xvfb, the system theme told by a stand-in settings portal on a private session
 // bus, judged by its screenshots.
 #include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "harness.h"
 
@@ -185,6 +188,123 @@ TEST_F(LookWindow, DisplayScaleTwoDoublesEveryLengthAndText) {
     EXPECT_NEAR(label2.height(), 2 * label1.height(), 2);
     EXPECT_NEAR(label2.height(), 20, 2);  // Inter's cap height is 0.727 of the size
     EXPECT_NEAR(label2.x0, 40 + 28, 2);   // px(20) + px(14), plus the F's side bearing
+}
+
+// A region of one exact colour, connected, and the rectangle around it.
+struct Box {
+    uint32_t colour;
+    int x0, y0, x1, y1;  // inclusive
+    int area;
+};
+
+// Every region of one exact colour with at least `min_area` pixels: cards, buttons, switches,
+// dividers, the sidebar, the thick strokes of large text.
+std::vector<Box> boxes(const Image& im, int min_area) {
+    std::vector<Box> found;
+    std::vector<uint8_t> seen(static_cast<size_t>(im.width) * im.height, 0);
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            if (seen[static_cast<size_t>(y) * im.width + x]) continue;
+            const uint32_t colour = im.pixel(x, y);
+            Box b{colour, x, y, x, y, 0};
+            stack.assign(1, {x, y});
+            seen[static_cast<size_t>(y) * im.width + x] = 1;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++b.area;
+                b.x0 = std::min(b.x0, px);
+                b.x1 = std::max(b.x1, px);
+                b.y0 = std::min(b.y0, py);
+                b.y1 = std::max(b.y1, py);
+                const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+                for (const auto& n : next) {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= im.width || n[1] >= im.height) continue;
+                    uint8_t& s = seen[static_cast<size_t>(n[1]) * im.width + n[0]];
+                    if (s || im.pixel(n[0], n[1]) != colour) continue;
+                    s = 1;
+                    stack.push_back({n[0], n[1]});
+                }
+            }
+            if (b.area >= min_area) found.push_back(b);
+        }
+    return found;
+}
+
+// How far, in pixels of scale 1, box `two` of the scale-2 picture is from `one` doubled: the
+// largest difference of an edge.
+float distance(const Box& one, const Box& two) {
+    const float edges[4] = {two.x0 / 2.0f - one.x0, (two.x1 + 1) / 2.0f - (one.x1 + 1),
+                            two.y0 / 2.0f - one.y0, (two.y1 + 1) / 2.0f - (one.y1 + 1)};
+    float worst = 0;
+    for (float e : edges) worst = std::max(worst, std::abs(e));
+    return worst;
+}
+
+// Every page at display scale 2 is its scale-1 layout doubled. Each region of one colour of
+// the scale-1 picture (a card, a button, a switch, a divider, the sidebar) has one at scale 2
+// whose left and right edges are twice as far from the window's, within a pixel of scale 1.
+// Going down the page, the distance from each top or bottom edge to the next is doubled
+// within a pixel too: a line of text at a size such as 12.5 takes a whole number of pixels at
+// scale 1 and an exact one at scale 2, so the edges' own positions may drift by half a pixel
+// per line of text, but no further between neighbours. A length scaled twice, or not at all,
+// moves or resizes its region by its own size.
+TEST_F(LookWindow, EveryPageAtScaleTwoIsItsScaleOneLayoutDoubled) {
+    const char* const pages[] = {"Game", "Features", "Controllers"};
+    constexpr int kWidth = 900, kHeight = 590;
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(pages[page]);
+        Image shots[2];
+        for (int scale = 1; scale <= 2; ++scale) {
+            const auto prefix = dir / (std::string(pages[page]) + std::to_string(scale));
+            // A gamepad, so that the Controllers page has its Test button and test card.
+            Outcome r = launch({"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                "--press", std::to_string(page), "--screenshot", prefix.string()},
+                               {{"SDL_VIDEO_X11_SCALING_FACTOR", std::to_string(scale)},
+                                {"QUORVEX_PRESS_GAMEPADS", "1"}});
+            ASSERT_EQ(r.status, 0) << r.output;
+            shots[scale - 1] = harness::load_png(prefix.string() + ".png");
+            ASSERT_EQ(shots[scale - 1].width, kWidth * scale);
+            ASSERT_EQ(shots[scale - 1].height, kHeight * scale);
+        }
+        const std::vector<Box> one = boxes(shots[0], 150), two = boxes(shots[1], 150);
+        ASSERT_GT(one.size(), 8u) << "too little drawn to compare";
+        struct Edge {
+            int y;        // at scale 1
+            float drift;  // half its y at scale 2, less y
+        };
+        std::vector<Edge> edges;
+        int compared = 0;
+        for (const Box& b : one) {
+            // The page's scroll bar is the interface library's own drawing, sized by its rules.
+            if (b.x0 >= kWidth - 12) continue;
+            const Box* match = nullptr;
+            for (const Box& c : two)
+                if (c.colour == b.colour && (!match || distance(b, c) < distance(b, *match))) match = &c;
+            std::ostringstream where;
+            where << std::hex << "colour " << b.colour << std::dec << " at (" << b.x0 << ", " << b.y0
+                  << ")-(" << b.x1 << ", " << b.y1 << ")";
+            ASSERT_NE(match, nullptr) << where.str() << " is not drawn at scale 2";
+            ++compared;
+            EXPECT_LE(std::abs(match->x0 / 2.0f - b.x0), 1.0f) << where.str() << ": its left edge";
+            EXPECT_LE(std::abs((match->x1 + 1) / 2.0f - (b.x1 + 1)), 1.0f) << where.str() << ": its right edge";
+            // Edges on the picture's border are where the window cuts the region off.
+            if (b.y0 > 0) edges.push_back({b.y0, match->y0 / 2.0f - b.y0});
+            if (b.y1 < kHeight - 1) edges.push_back({b.y1 + 1, (match->y1 + 1) / 2.0f - (b.y1 + 1)});
+        }
+        EXPECT_GT(compared, 8);
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y < b.y; });
+        float drift = 0;
+        int above = 0;
+        for (const Edge& e : edges) {
+            EXPECT_LE(std::abs(e.drift - drift), 1.0f)
+                << "from y = " << above << " to the edge at y = " << e.y << " (scale 1): "
+                << e.drift - drift << " pixels more at scale 2, halved";
+            drift = e.drift;
+            above = e.y;
+        }
+    }
 }
 
 struct NavCase {

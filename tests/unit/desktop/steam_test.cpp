@@ -375,7 +375,7 @@ TEST_F(DesktopTest, TimeLimitComesFromTheEnvironmentOnlyWhenShorter) {
 
 // ------------------------------------------------------------------------ the marker
 
-TEST_F(DesktopTest, TheMarkerIsCreatedEmptyWithoutFollowingALinkOrTakingAnotherUsersFile) {
+TEST_F(DesktopTest, TheMarkerIsCreatedEmptyWithoutFollowingALinkOrWaitingOnAFifo) {
     const fs::path marker = tmp.path / "addnonsteamgamefile";
     EXPECT_TRUE(zephr::create_steam_marker(marker));
     EXPECT_TRUE(fs::is_regular_file(marker));
@@ -393,14 +393,6 @@ TEST_F(DesktopTest, TheMarkerIsCreatedEmptyWithoutFollowingALinkOrTakingAnotherU
     EXPECT_TRUE(fs::is_symlink(marker));
     EXPECT_EQ(read_bytes(target), "keep me");
 
-    // Another user's file keeps its bytes (only root can make one here).
-    fs::remove(marker);
-    write_bytes(marker, "theirs");
-    if (geteuid() == 0 && chown(marker.c_str(), 65534, 65534) == 0) {
-        EXPECT_FALSE(zephr::create_steam_marker(marker));
-        EXPECT_EQ(read_bytes(marker), "theirs");
-    }
-
     // A FIFO is not waited on.
     fs::remove(marker);
     ASSERT_EQ(mkfifo(marker.c_str(), 0644), 0);
@@ -408,6 +400,30 @@ TEST_F(DesktopTest, TheMarkerIsCreatedEmptyWithoutFollowingALinkOrTakingAnotherU
         [&] { return std::string(zephr::create_steam_marker(marker) ? "made" : "refused"); }, 5000);
     ASSERT_TRUE(made.finished) << "waited on a FIFO";
     EXPECT_EQ(made.output, "refused");
+}
+
+// Another user's file keeps its bytes even where this user may write it: root makes the file,
+// open to everyone's writes in a folder open to everyone, and the marker is asked for by the
+// unprivileged user "nobody" in a child.
+TEST_F(DesktopTest, TheMarkerNeverEmptiesAnotherUsersFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user's; CI runs the tests as root";
+    const fs::path folder = tmp.path / "shared", marker = folder / "addnonsteamgamefile";
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(tmp.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    write_bytes(marker, "theirs");
+    ASSERT_EQ(chmod(marker.c_str(), 0666), 0);
+    const ChildOutcome made = run_with_deadline(
+        [&] {
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+                return std::string("no user");
+            return std::string(zephr::create_steam_marker(marker) ? "made" : "refused");
+        },
+        5000);
+    ASSERT_TRUE(made.finished);
+    EXPECT_EQ(made.output, "refused");
+    EXPECT_EQ(read_bytes(marker), "theirs");
 }
 
 // ------------------------------------------------------------------------ Steam's two roads

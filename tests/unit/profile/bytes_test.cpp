@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "profile/zip_reader.h"
+#include "base/bytes.h"
 
 namespace zephr {
 namespace {

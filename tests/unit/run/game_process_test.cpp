@@ -14,7 +14,7 @@
 #include <optional>
 #include <thread>
 
-#include "run/child_process.h"
+#include "base/child_process.h"
 #include "run/game_process.h"
 #include "unit/test_files.h"
 

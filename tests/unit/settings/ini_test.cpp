@@ -350,7 +350,8 @@ TEST(IniFile, ByteOrderMarkIsReadPastAndWrittenBack) {
 // Saving as someone else than the file's owner, or beside links, must not change who owns the
 // file, what its other links see or whether it was meant to be written at all. The save runs
 // in a child as the unprivileged user "nobody" when the tests run as root (and as the tester
-// otherwise, skipping the cases that need a second user).
+// otherwise, where the cases that need a second user cannot run: the test then reports itself
+// skipped, naming them, rather than passing).
 TEST(IniFile, SaveKeepsTheFileWhatItIsToItsUser) {
     const bool root = geteuid() == 0;
     const uid_t saver = root ? 65534 : geteuid();
@@ -409,9 +410,13 @@ TEST(IniFile, SaveKeepsTheFileWhatItIsToItsUser) {
          },
          false, false},
     };
+    std::string not_run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needs_root && !root) continue;
+        if (c.needs_root && !root) {
+            not_run += std::string(not_run.empty() ? "" : "; ") + c.what;
+            continue;
+        }
         TempFolder tmp;
         ASSERT_EQ(chmod(tmp.path.c_str(), 0755), 0);
         const fs::path folder = tmp.path / "data", file = folder / "settings.ini";
@@ -448,6 +453,9 @@ TEST(IniFile, SaveKeepsTheFileWhatItIsToItsUser) {
                         entry.path().filename() == "other.ini")
                 << entry.path();
     }
+    if (!not_run.empty())
+        GTEST_SKIP() << "needs root to make a file of another user's, so not run: " << not_run
+                     << " (CI runs the tests as root)";
 }
 
 // Values that read back exactly after a save and a load may be stored; the rest not.

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
 
 namespace {
+
+// A length in pixels (a px() result, a rectangle's width) is a float: it must not pass where
+// units are wanted, nor a bare number, nor units where ImGui wants pixels.
+static_assert(!std::is_convertible_v<float, zephr::Units>, "pixels would be scaled twice");
+static_assert(!std::is_convertible_v<int, zephr::Units>, "a bare number says no unit");
+static_assert(!std::is_convertible_v<zephr::Units, float>, "units would reach ImGui unscaled");
 
 TEST(Look, PxRoundsHalvesAwayFromZero) {
     struct Case {
@@ -16,6 +23,9 @@ TEST(Look, PxRoundsHalvesAwayFromZero) {
         ImGui::CreateContext();
         zephr::apply_style(c.scale);
         EXPECT_EQ(zephr::px(c.v), c.expected) << c.scale << " x " << c.v;
+        EXPECT_EQ(zephr::px(zephr::Units(c.v)), c.expected) << c.scale << " x " << c.v;
+        // A pixel length made units comes back whole.
+        EXPECT_EQ(zephr::px(zephr::units_of_px(c.expected)), c.expected) << c.scale << " x " << c.v;
         ImGui::DestroyContext();
     }
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+using zephr::operator""_u;
+
 class EditingNavigation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +48,7 @@ protected:
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("##root", nullptr, ImGuiWindowFlags_NoDecoration);
-        zephr::search_field("##search", text, sizeof text, "Search", 400);
+        zephr::search_field("##search", text, sizeof text, "Search", 400_u);
         ImGui::End();
         ImGui::Render();
     }

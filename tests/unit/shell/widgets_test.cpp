@@ -10,6 +10,8 @@
 
 namespace {
 
+using zephr::operator""_u;
+
 class Widgets : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,15 +58,15 @@ TEST_F(Widgets, EachTakesItsHeightInWholePixelsAtScaleTwo) {
         std::function<void()> draw;
         float height;
     } cases[] = {
-        {"button", [] { zephr::button("Go", zephr::kButtonPrimary, true, 0, 36); }, 72},
-        {"big button", [] { zephr::button("Play", zephr::kButtonPrimary, true, 200, 48); }, 96},
+        {"button", [] { zephr::button("Go", zephr::kButtonPrimary, true, 0_u, 36_u); }, 72},
+        {"big button", [] { zephr::button("Play", zephr::kButtonPrimary, true, 200_u, 48_u); }, 96},
         {"toggle", [] { zephr::toggle_switch("##t", false); }, 48},
-        {"search", [&] { zephr::search_field("##s", text, sizeof text, "Search", 400); }, 72},
-        {"nav", [] { zephr::nav_button("Game", true, true, 180); }, 72},
-        {"row", [] { zephr::list_row("Row", false, 300); }, 68},
-        {"binding", [] { zephr::binding_button("Space", false, 120, nullptr); }, 68},
-        {"choice", [&] { zephr::choice_list("##c", choices, index, 200); }, 72},
-        {"divider", [] { zephr::divider(300); }, 2},
+        {"search", [&] { zephr::search_field("##s", text, sizeof text, "Search", 400_u); }, 72},
+        {"nav", [] { zephr::nav_button("Game", true, true, 180_u); }, 72},
+        {"row", [] { zephr::list_row("Row", false, 300_u); }, 68},
+        {"binding", [] { zephr::binding_button("Space", false, 120_u, nullptr); }, 68},
+        {"choice", [&] { zephr::choice_list("##c", choices, index, 200_u); }, 72},
+        {"divider", [] { zephr::divider(300_u); }, 2},
     };
     for (const auto& c : cases) {
         float before = 0, after = 0;
@@ -79,19 +81,19 @@ TEST_F(Widgets, EachTakesItsHeightInWholePixelsAtScaleTwo) {
 
 TEST_F(Widgets, AClickActivatesAnEnabledButtonOnly) {
     EXPECT_TRUE(click(ImVec2(20, 20), [] {
-        return zephr::button("Go", zephr::kButtonSecondary, true, 100, 36);
+        return zephr::button("Go", zephr::kButtonSecondary, true, 100_u, 36_u);
     }));
     EXPECT_FALSE(click(ImVec2(20, 20), [] {
-        return zephr::button("Stop", zephr::kButtonSecondary, false, 100, 36);
+        return zephr::button("Stop", zephr::kButtonSecondary, false, 100_u, 36_u);
     }));
     EXPECT_TRUE(click(ImVec2(20, 20), [] { return zephr::toggle_switch("##t", false); }));
 }
 
 TEST_F(Widgets, TheClearButtonEmptiesTheSearchInOneClick) {
     char text[32] = "a";
-    // The clear button is the last px(34) of the 400-pixel field.
+    // The clear button is the last px(34) of the field, 200 units or 400 pixels wide.
     EXPECT_TRUE(click(ImVec2(400 - 30, 36), [&] {
-        return zephr::search_field("##s", text, sizeof text, "Search", 400);
+        return zephr::search_field("##s", text, sizeof text, "Search", 200_u);
     }));
     EXPECT_STREQ(text, "");
 }
@@ -99,7 +101,7 @@ TEST_F(Widgets, TheClearButtonEmptiesTheSearchInOneClick) {
 TEST_F(Widgets, AChoiceIsPickedFromTheOpenedList) {
     const std::vector<std::string> choices = {"One", "Two", "Three"};
     int32_t index = 0;
-    auto draw = [&] { return zephr::choice_list("##c", choices, index, 200); };
+    auto draw = [&] { return zephr::choice_list("##c", choices, index, 200_u); };
     EXPECT_FALSE(click(ImVec2(40, 36), draw));  // opens the list
     EXPECT_EQ(index, 0);
     // The list starts px(6) below the 72-pixel field, inside a px(6) margin; rows are 68 high.
@@ -118,10 +120,10 @@ TEST_F(Widgets, TheFocusRequestGoesToTheNextFocusableWidget) {
     ImGuiID wanted = 0;
     frame([&] {
         zephr::focus_next_item();
-        zephr::nav_button("Not focusable", false, false, 180);
-        zephr::button("Focusable", zephr::kButtonPrimary, true, 100, 36);
+        zephr::nav_button("Not focusable", false, false, 180_u);
+        zephr::button("Focusable", zephr::kButtonPrimary, true, 100_u, 36_u);
         wanted = ImGui::GetItemID();
-        zephr::button("Later", zephr::kButtonPrimary, true, 100, 36);
+        zephr::button("Later", zephr::kButtonPrimary, true, 100_u, 36_u);
     });
     EXPECT_EQ(GImGui->NavId, wanted);
     EXPECT_TRUE(zephr::nav_cursor_visible());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "run/wake.h"
+#include "base/wake.h"
 
 #include <SDL3/SDL_events.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings/regular_file.h"
+#include "base/regular_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
