@@ -5,12 +5,12 @@
 
 namespace zephr {
 
-void query_feature_list(const std::filesystem::path& program, std::vector<FeatureInfo>& features,
-                        std::string& error) {
+void query_feature_list(const std::filesystem::path& program, std::string_view missing_text,
+                        std::vector<FeatureInfo>& features, std::string& error) {
     features.clear();
     error.clear();
     if (!any_file_at(program)) {
-        error = "The game program wasn't found next to the launcher.";
+        error = missing_text;
         return;
     }
     features = parse_feature_list(run_and_read_output(program, {"--list-features"}, kFeatureQueryLimits));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/child_process.h"
@@ -17,9 +18,10 @@ namespace zephr {
 inline constexpr OutputLimits kFeatureQueryLimits = {3000, size_t{1} << 20};
 
 // The list `program --list-features` prints. When there is no file at `program`, the list is
-// empty and `error` says so; otherwise `error` is empty and so is the list of a program that
-// cannot run, prints nothing usable or oversteps the limits.
-void query_feature_list(const std::filesystem::path& program, std::vector<FeatureInfo>& features,
-                        std::string& error);
+// empty and `error` is `missing_text` (the sentence the Game page shows too); otherwise `error`
+// is empty and so is the list of a program that cannot run, prints nothing usable or
+// oversteps the limits.
+void query_feature_list(const std::filesystem::path& program, std::string_view missing_text,
+                        std::vector<FeatureInfo>& features, std::string& error);
 
 }  // namespace zephr

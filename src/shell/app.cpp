@@ -94,7 +94,8 @@ bool App::can_add_to_steam() const { return steam_available(); }
 void App::add_to_steam() { steam_run.start(SteamOptions{steam_time_limit_ms()}); }
 
 void App::load_features() {
-    query_feature_list(game_program_path(game_program), features, features_error);
+    query_feature_list(game_program_path(game_program), game_program.missing_text, features,
+                       features_error);
     feature_index = index_features(features);
 }
 

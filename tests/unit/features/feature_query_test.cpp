@@ -32,7 +32,7 @@ std::optional<Query> query_within(std::chrono::milliseconds deadline, const fs::
     std::future<Query> done = result->get_future();
     std::thread([=] {
         Query q;
-        zephr::query_feature_list(program, q.features, q.error);
+        zephr::query_feature_list(program, "missing", q.features, q.error);
         result->set_value(std::move(q));
     }).detach();
     if (done.wait_for(deadline) != std::future_status::ready) return std::nullopt;
@@ -52,9 +52,10 @@ TEST(QueryFeatureList, NoProgramIsAnErrorWithoutAList) {
     TempFolder tmp;
     std::vector<FeatureInfo> features = {FeatureInfo{}};
     std::string error = "old";
-    zephr::query_feature_list(tmp.path / "quorvex_app", features, error);
+    zephr::query_feature_list(tmp.path / "quorvex_app", "The game program wasn't found in X.", features,
+                              error);
     EXPECT_TRUE(features.empty());
-    EXPECT_EQ(error, "The game program wasn't found next to the launcher.");
+    EXPECT_EQ(error, "The game program wasn't found in X.");
 }
 
 TEST(QueryFeatureList, TheStandInsOwnListInItsOrder) {
