@@ -16,17 +16,6 @@ using harness::LauncherTest;
 constexpr uint32_t kCard = 0xf5f5f7ff;  // light theme
 constexpr uint32_t kIndicator = 0xe3e3e8ff;  // the sidebar's mark of the page shown
 
-// The value of `key` in `section` of an INI text, "" when there is none.
-std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
-    std::istringstream in(text);
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
-        else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
-    return "";
-}
-
 // The vertical runs of card colour down a column inside the cards' left margin.
 struct Span {
     int top, bottom;
@@ -83,7 +72,7 @@ protected:
     }
     std::string settings() { return read_file(home() / "settings.ini"); }
     std::string value(const std::string& section, const std::string& key) {
-        return value_of(settings(), section, key);
+        return harness::ini_value(settings(), section, key);
     }
 };
 
@@ -100,7 +89,7 @@ TEST_F(ControllersWindow, AKeyGoesToTheWaitingBindingAndSwapsWithItsOwnerKeeping
         EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
     const char* keys[] = {"up", "down", "left", "right", "lp", "mp", "hp", "lk", "mk", "hk", "start", "coin"};
     for (const char* section : {"keyboard1", "gamepad1", "keyboard2", "gamepad2"})
-        for (const char* key : keys) EXPECT_NE(value_of(after, section, key), "") << section << " " << key;
+        for (const char* key : keys) EXPECT_NE(harness::ini_value(after, section, key), "") << section << " " << key;
     EXPECT_EQ(value("keyboard2", "lp"), "none");
     EXPECT_EQ(value("gamepad2", "hk"), "righttrigger");
 

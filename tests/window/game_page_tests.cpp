@@ -95,13 +95,7 @@ protected:
         return screenshot(launch_of({}, env, launcher), script);
     }
     std::string ini_value(const std::string& section, const std::string& key) {
-        std::ifstream in(home() / "launcher.ini");
-        std::string line, current;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
-            else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-        }
-        return "";
+        return harness::ini_value(read_file(home() / "launcher.ini"), section, key);
     }
     fs::path launcher;
     int captures = 0;  // each capture keeps its own file, for a look after a failure

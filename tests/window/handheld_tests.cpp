@@ -81,17 +81,6 @@ Box changes(const Image& a, const Image& b, int* count) {
 
 int px(float v, float scale) { return static_cast<int>(std::lround(v * scale)); }
 
-// The value of `key` in `section` of an INI text, "" when there is none.
-std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
-    std::istringstream in(text);
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
-        else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
-    return "";
-}
-
 class Handheld : public LauncherTest {
 protected:
     // The launcher in dir/l with the stand-in game program beside it and, when asked, the
@@ -222,7 +211,7 @@ TEST_F(Handheld, TheLastChoiceListOpensInsideTheWindowAndStoresTheRowShown) {
         const int row = ((ring.top + ring.bottom) / 2 - top - 6) / 34;
 
         screenshot(at({"--size", size}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), to_list + "A");
-        EXPECT_EQ(value_of(settings(), "features", "fast_menus"), std::to_string(row)) << size << "\n" << settings();
+        EXPECT_EQ(harness::ini_value(settings(), "features", "fast_menus"), std::to_string(row)) << size << "\n" << settings();
     }
 }
 
@@ -294,7 +283,7 @@ TEST_F(Handheld, TheUsualLayoutAsksFirstAndOnlyResetResets) {
     reset_with("x");  // Escape answers no as well
     EXPECT_EQ(read_file(home() / "settings.ini"), before);
     reset_with("re");
-    EXPECT_EQ(value_of(settings(), "keyboard1", "lp"), "A") << settings();
+    EXPECT_EQ(harness::ini_value(settings(), "keyboard1", "lp"), "A") << settings();
 }
 
 // The test card shows the triggers: the right one pulled changes one line, nothing else.

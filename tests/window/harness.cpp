@@ -23,6 +23,26 @@ extern char** environ;
 
 namespace harness {
 
+std::string ini_value(const std::string& text, const std::string& section, const std::string& key) {
+    auto trim = [](std::string s) {
+        const size_t first = s.find_first_not_of(" \t\r");
+        if (first == std::string::npos) return std::string();
+        return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+    };
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        const std::string t = trim(line);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            current = trim(t.substr(1, t.size() - 2));
+        } else if (current == section && t.find('=') != std::string::npos &&
+                   trim(t.substr(0, t.find('='))) == key) {
+            return trim(t.substr(t.find('=') + 1));
+        }
+    }
+    return "";
+}
+
 uint32_t Image::pixel(int x, int y) const {
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];

@@ -38,6 +38,10 @@ bool near(uint32_t a, uint32_t b, int tolerance);
 
 Image load_png(const fs::path& path);
 
+// The value of `key` in `section` of an INI text, with headers and keys trimmed as the launcher
+// reads them; "" when there is none.
+std::string ini_value(const std::string& text, const std::string& section, const std::string& key);
+
 struct Outcome {
     int status = -1;     // exit status, or 128 + signal
     std::string output;  // standard output and error together

@@ -30,28 +30,6 @@ int error_pixels(const Image& img) {
     return img.empty() ? -1 : img.count_near(kError, 240, 0, img.width, img.height, 40);
 }
 
-// The value of `key` in `section` of an INI text, with headers and keys trimmed as the launcher
-// reads them; "" when there is none.
-std::string value_of(const std::string& text, const std::string& section, const std::string& key) {
-    auto trim = [](std::string s) {
-        const size_t first = s.find_first_not_of(" \t\r");
-        if (first == std::string::npos) return std::string();
-        return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-    };
-    std::istringstream in(text);
-    std::string line, current;
-    while (std::getline(in, line)) {
-        const std::string t = trim(line);
-        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            current = trim(t.substr(1, t.size() - 2));
-        } else if (current == section && t.find('=') != std::string::npos &&
-                   trim(t.substr(0, t.find('='))) == key) {
-            return trim(t.substr(t.find('=') + 1));
-        }
-    }
-    return "";
-}
-
 class SettingsFiles : public LauncherTest {
 protected:
     void SetUp() override {
@@ -73,9 +51,9 @@ TEST_F(SettingsFiles, ASpacedHeaderKeepsTheUsersKeysThroughARebinding) {
     write(home() / "settings.ini", "[features]\npreset=pure\n\n[ keyboard1 ]\nup=W\nleft=J\n");
     const Image img = run(kBindLightPunchToA);
     const std::string after = settings();
-    EXPECT_EQ(value_of(after, "keyboard1", "up"), "W") << after;
-    EXPECT_EQ(value_of(after, "keyboard1", "lp"), "A") << after;
-    EXPECT_EQ(value_of(after, "keyboard1", "left"), "J") << after;
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "up"), "W") << after;
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "lp"), "A") << after;
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "left"), "J") << after;
     EXPECT_EQ(after.find("[keyboard1]"), std::string::npos) << "a second section: " << after;
     EXPECT_EQ(error_pixels(img), 0);
 }
@@ -88,8 +66,8 @@ TEST_F(SettingsFiles, KeysAfterALongFileAreReadAndKept) {
     run(kBindLightPunchToA);
     const std::string after = settings();
     EXPECT_EQ(after.compare(0, game_data.size(), game_data), 0) << "the game's data changed";
-    EXPECT_EQ(value_of(after, "keyboard1", "up"), "W");
-    EXPECT_EQ(value_of(after, "keyboard1", "lp"), "A");
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "up"), "W");
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "lp"), "A");
 }
 
 // A file not read whole is left byte for byte through a start and a change, and the page
@@ -165,9 +143,9 @@ TEST_F(SettingsFiles, AKeyTheGameChangesWhilePlayingIsKeptByTheNextRebinding) {
                          launcher),
                "rrddde" "zzzz" "2rrddddddl" "A" "'q'");
     const std::string after = settings();
-    EXPECT_EQ(value_of(after, "stand_in", "runs"), "1") << "the game did not run: " << after;
-    EXPECT_EQ(value_of(after, "keyboard1", "up"), "I") << after;
-    EXPECT_EQ(value_of(after, "keyboard1", "lp"), "Q") << after;
+    EXPECT_EQ(harness::ini_value(after, "stand_in", "runs"), "1") << "the game did not run: " << after;
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "up"), "I") << after;
+    EXPECT_EQ(harness::ini_value(after, "keyboard1", "lp"), "Q") << after;
 }
 
 }  // namespace
