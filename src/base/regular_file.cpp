@@ -28,6 +28,22 @@ bool any_file_at(const std::filesystem::path& path) {
            status.type() != std::filesystem::file_type::none;
 }
 
+int read_all(int fd, size_t limit, std::string& out) {
+    out.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (static_cast<size_t>(n) > limit - out.size()) {
+            out.append(chunk, limit - out.size());
+            return EFBIG;
+        }
+        out.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 bool write_all(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {

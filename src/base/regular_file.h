@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace zephr {
@@ -20,6 +21,11 @@ int open_regular_file(const char* path, struct stat* opened = nullptr);
 // Whether there is a file of any type at `path` (a link is followed); an error reading its
 // status counts as none.
 bool any_file_at(const std::filesystem::path& path);
+
+// Reads `fd` to its end into `out`, again after an interrupted read. 0 when all of it fitted
+// in `limit` bytes; EFBIG when there was more (`out` then holds the first `limit`); otherwise
+// the errno of the read that failed.
+int read_all(int fd, size_t limit, std::string& out);
 
 // Writes all of `data` to `fd`, again after an interrupted write; false on any failure.
 bool write_all(int fd, std::string_view data);

@@ -56,17 +56,10 @@ void copy_icon(const fs::path& from, const fs::path& to) {
     const int fd = open_regular_file(from.c_str(), &st);
     if (fd < 0) return;
     std::string bytes;
-    if (st.st_size <= kMaxIconBytes) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        bytes.resize(done);
-    }
+    // An icon cut short by a failed read is no icon.
+    if (st.st_size > kMaxIconBytes ||
+        read_all(fd, static_cast<size_t>(kMaxIconBytes), bytes) != 0)
+        bytes.clear();
     ::close(fd);
     if (!bytes.empty()) write_own_file(to, bytes);
 }

@@ -78,15 +78,10 @@ Read read_regular_file(const std::filesystem::path& path, size_t limit, std::str
         return Read::not_whole;
     }
     const std::string too_large = "it's larger than " + std::to_string(limit >> 20) + " MiB";
-    if (static_cast<uint64_t>(st.st_size) > limit) reason = too_large;
-    char chunk[16384];
-    while (reason.empty()) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) reason = describe_in_lower_case(errno);
-        if (n <= 0) break;
-        if (out.size() + static_cast<size_t>(n) > limit) reason = too_large;  // it grew since fstat
-        else out.append(chunk, static_cast<size_t>(n));
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        reason = too_large;
+    } else if (const int error = read_all(fd, limit, out)) {
+        reason = error == EFBIG ? too_large : describe_in_lower_case(error);  // EFBIG: it grew
     }
     ::close(fd);
     if (reason.empty()) return Read::whole;

@@ -7,9 +7,13 @@
 #include <utime.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
+#include "base/regular_file.h"
 #include "settings/ini.h"
 #include "settings/settings_notice.h"
 #include "unit/deadline.h"
@@ -178,4 +182,27 @@ TEST(IniTemporaries, OnlyOwnTemporariesOlderThanAMinuteAreRemoved) {
     zephr::remove_stale_temporaries(file);
     for (const auto& c : cases) EXPECT_EQ(fs::exists(tmp.path / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::exists(file));
+}
+
+// The bounded read under every settings file: a file that fits is read whole, one byte more
+// is refused with what fitted, across the reader's chunks.
+TEST(ReadAll, ReadsToTheEndOrSaysTheLimitWasPassed) {
+    const struct {
+        size_t size, limit;
+        int result;
+    } cases[] = {{0, 0, 0}, {1, 0, EFBIG}, {10, 10, 0}, {11, 10, EFBIG},
+                 {40000, 40000, 0}, {40001, 40000, EFBIG}, {40000, 16385, EFBIG}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        const std::string content(c.size, 'x');
+        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+        std::fflush(file);
+        std::rewind(file);
+        std::string out = "old";
+        EXPECT_EQ(zephr::read_all(fileno(file), c.limit, out), c.result);
+        EXPECT_EQ(out.size(), std::min(c.size, c.limit));
+        std::fclose(file);
+    }
 }
