@@ -38,14 +38,22 @@ run: configure
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-# A folder that runs wherever it is copied: DIR/bin/quorvex-launcher, SDL inside it.
-install: build
+# What the two below ship: the launcher and the files beside it (icons, notices, manual page).
+SHIPPED := quorvex-launcher package_files
+
+# A folder that runs wherever it is copied: DIR/bin/quorvex-launcher, SDL inside it. The folder
+# is asked for before anything is set up or built.
+install:
 	@[ -n "$(PREFIX)" ] || { echo "make install: name the folder, as in make install PREFIX=DIR" >&2; exit 2; }
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(SHIPPED)
 	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-# build/quorvex-launcher-VERSION-Linux.tar.gz and build/quorvex-launcher_VERSION_ARCH.deb.
-package: build
-	cmake --build $(BUILD) --target package
+# build/quorvex-launcher-VERSION-Linux.tar.gz and build/quorvex-launcher_VERSION_ARCH.deb, the
+# same bytes whoever makes them under whatever umask (packaging/make_packages.sh).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(SHIPPED)
+	packaging/make_packages.sh $(BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
 # Makes both packages from a finished build, as `make package` does, into OUT, and unpacks the
 # archive into OUT/unpacked and the Debian package into OUT/root for the package tests.
-# Prints the Debian dependencies.
+# The packages are made under umask 077, as on a hardened account, and made once more into
+# OUT/other by another user (nobody, when this runs as root) under umask 022: the tests hold
+# both to the same modes, owners and bytes. Prints the Debian dependencies.
 #   tests/package/make_packages.sh BUILD OUT
 set -euo pipefail
 BUILD=$1 OUT=$2
+PACK="$(cd "$(dirname "$0")/../.." && pwd)/packaging/make_packages.sh"
 rm -rf "$OUT"
 mkdir -p "$OUT"
-cpack --config "$BUILD/CPackConfig.cmake" -B "$OUT" >"$OUT/cpack.log" 2>&1 \
-  || { cat "$OUT/cpack.log"; exit 1; }
-rm -rf "$OUT/_CPack_Packages"
+(umask 077 && "$PACK" "$BUILD" "$OUT")
+
+mkdir -p "$OUT/other/home"
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody: "$OUT/other"
+  # The install step CPack runs writes its lists of files into the build folder, which is
+  # root's: those files alone are handed over.
+  for component in folder deb desktop; do
+    touch "$BUILD/install_manifest_$component.txt"
+    chown nobody "$BUILD/install_manifest_$component.txt"
+  done
+  (umask 022 && HOME="$OUT/other/home" \
+     setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$PACK" "$BUILD" "$OUT/other")
+else
+  (umask 022 && HOME="$OUT/other/home" "$PACK" "$BUILD" "$OUT/other")
+fi
 
 archives=("$OUT"/quorvex-launcher-*-Linux.tar.gz)
 debs=("$OUT"/quorvex-launcher_*.deb)
