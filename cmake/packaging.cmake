@@ -16,10 +16,6 @@ set(PACKAGING_OUT "${CMAKE_BINARY_DIR}/packaging")
 set(APP_ID org.quorvex.launcher)
 set(ICON_SIZES 16 24 32 48 64 128 256)
 
-# Folders made by an install are 0755 whatever the umask of whoever installs or packs; files
-# get CMake's fixed 0644 and 0755 already.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The packages' one time, read by packaging/make_packages.sh.
 file(WRITE "${PACKAGING_OUT}/source-date-epoch" "${QUORVEX_SOURCE_DATE_EPOCH}\n")
 
