@@ -15,8 +15,15 @@ mkdir -p "$OUT"
 mkdir -p "$OUT/other/home"
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody: "$OUT/other"
-  # The install step CPack runs writes its lists of files into the build folder, which is
-  # root's: those files alone are handed over.
+  # A build made under a strict umask is root's alone: what packing reads (the install
+  # scripts, CPack's settings, the launcher and the files beside it, and the folders they are
+  # in) is opened to others, as it ships anyway.
+  find "$BUILD" \( -name cmake_install.cmake -o -name 'CPack*Config.cmake' \) -exec chmod a+r {} + \
+    -exec dirname {} + | sort -u | xargs chmod a+x
+  chmod -R a+rX "$BUILD/packaging"
+  chmod a+rx "$BUILD/bin" "$BUILD/bin/quorvex-launcher"
+  # The install step CPack runs writes its lists of files into the build folder: those files
+  # alone are handed over.
   for component in folder deb desktop; do
     touch "$BUILD/install_manifest_$component.txt"
     chown nobody "$BUILD/install_manifest_$component.txt"
