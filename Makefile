@@ -38,14 +38,23 @@ run: configure
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-# A folder that runs wherever it is copied: DIR/bin/quorvex-launcher, SDL inside it.
-install: build
-	@[ -n "$(PREFIX)" ] || { echo "make install: name the folder, as in make install PREFIX=DIR" >&2; exit 2; }
-	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+# What the two below ship: the launcher and the files beside it (icons, notices, manual page).
+SHIPPED := quorvex-launcher package_files
 
-# build/quorvex-launcher-VERSION-Linux.tar.gz and build/quorvex-launcher_VERSION_ARCH.deb.
-package: build
-	cmake --build $(BUILD) --target package
+# A folder that runs wherever it is copied: DIR/bin/quorvex-launcher, SDL inside it. The folder
+# is asked for before anything is set up or built. Its folders are made 0755 whatever the
+# caller's umask (CMake's folder permissions pass through it), so others can run what is in it.
+install:
+	@[ -n "$(PREFIX)" ] || { echo "make install: name the folder, as in make install PREFIX=DIR" >&2; exit 2; }
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(SHIPPED)
+	umask 022 && cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# build/quorvex-launcher-VERSION-Linux.tar.gz and build/quorvex-launcher_VERSION_ARCH.deb, the
+# same bytes whoever makes them under whatever umask (packaging/make_packages.sh).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(SHIPPED)
+	packaging/make_packages.sh $(BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -16,6 +16,9 @@ set(PACKAGING_OUT "${CMAKE_BINARY_DIR}/packaging")
 set(APP_ID org.quorvex.launcher)
 set(ICON_SIZES 16 24 32 48 64 128 256)
 
+# The packages' one time, read by packaging/make_packages.sh.
+file(WRITE "${PACKAGING_OUT}/source-date-epoch" "${QUORVEX_SOURCE_DATE_EPOCH}\n")
+
 # Built files: icons, notices, the Debian copyright file, compressed manual page and changelog.
 set(ICON_FILES)
 foreach(size ${ICON_SIZES})
@@ -70,8 +73,20 @@ install(FILES ${PACKAGING_OUT}/games/quorvex-launcher DESTINATION games
 install(FILES ${NOTICES} ${DEB_COPYRIGHT} ${DEB_CHANGELOG}
         DESTINATION share/doc/quorvex-launcher COMPONENT deb EXCLUDE_FROM_ALL)
 
-# Both: the desktop entry, icons, metainfo and manual page.
-install(FILES ${PACKAGING_DIR}/${APP_ID}.desktop DESTINATION share/applications COMPONENT desktop)
+# The desktop entry: the .deb's names the launcher by its full path, as /usr/games need not be
+# on a desktop's PATH; the folder's entry is the same file with the bare name.
+file(READ "${PACKAGING_DIR}/${APP_ID}.desktop" desktop_entry)
+string(REPLACE "\nExec=quorvex-launcher\n" "\nExec=/usr/games/quorvex-launcher\n"
+       deb_desktop_entry "${desktop_entry}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PACKAGING_DIR}/${APP_ID}.desktop")
+file(MAKE_DIRECTORY "${PACKAGING_OUT}/deb")
+file(CONFIGURE OUTPUT "${PACKAGING_OUT}/deb/${APP_ID}.desktop" CONTENT "${deb_desktop_entry}"
+     @ONLY)
+install(FILES ${PACKAGING_DIR}/${APP_ID}.desktop DESTINATION share/applications COMPONENT folder)
+install(FILES ${PACKAGING_OUT}/deb/${APP_ID}.desktop DESTINATION share/applications
+        COMPONENT deb EXCLUDE_FROM_ALL)
+
+# Both: icons, metainfo and manual page.
 install(FILES ${PACKAGING_DIR}/${APP_ID}.metainfo.xml DESTINATION share/metainfo COMPONENT desktop)
 install(FILES ${PACKAGING_DIR}/${APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps
         COMPONENT desktop)
@@ -89,9 +104,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher of the native port of the arcade
 # Lines of the Debian description, each under 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION "Checks the user's own copy of the arcade ROM set, sets the game's display
 and sound switches, chooses the game's optional features and the controls of
-both players, and starts the game program in /usr/lib/quorvex, from a window
-driven by keyboard or gamepad alone. The game program and the ROM set are not
-part of this package.")
+both players, and starts the game program (from /usr/local/lib/quorvex, where
+the administrator puts it, or /usr/lib/quorvex), from a window driven by
+keyboard or gamepad alone. The game program and the ROM set are not part of
+this package.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)

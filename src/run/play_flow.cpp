@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/regular_file.h"
@@ -44,21 +45,57 @@ void show_message(SDL_MessageBoxFlags flags, const char* text) {
 
 }  // namespace
 
+namespace {
+
+// SDL gives the folder with a trailing slash; sentences read better without it.
+std::string without_final_slash(const std::filesystem::path& folder) {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path local_game_folder(const std::filesystem::path& base_folder) {
+    constexpr std::string_view kPackaged = "/usr/lib/quorvex";
+    const std::string folder = without_final_slash(base_folder);
+    if (folder.size() < kPackaged.size() ||
+        folder.compare(folder.size() - kPackaged.size(), kPackaged.size(), kPackaged) != 0)
+        return {};
+    return folder.substr(0, folder.size() - kPackaged.size()) + "/usr/local/lib/quorvex";
+}
+
 std::string game_program_missing_text(const std::filesystem::path& base_folder) {
-    // SDL gives the folder with a trailing slash; the sentence reads better without it.
-    std::string folder = base_folder.string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return "The game program wasn't found in " + folder +
-           ". Put quorvex_app (or quorvex) there.";
+    const std::string folder = without_final_slash(base_folder);
+    const std::filesystem::path local = local_game_folder(base_folder);
+    if (local.empty())
+        return "The game program wasn't found in " + folder +
+               ". Put quorvex_app (or quorvex) there.";
+    return "The game program wasn't found in " + folder + " or " + local.string() +
+           ". Put quorvex_app (or quorvex) in " + local.string() + ".";
 }
 
 GameProgramNames game_program_names(const std::filesystem::path& base_folder) {
-    return {base_folder / "quorvex_app", base_folder / "quorvex",
-            game_program_missing_text(base_folder)};
+    GameProgramNames names{base_folder / "quorvex_app", base_folder / "quorvex", {}, {},
+                           game_program_missing_text(base_folder)};
+    const std::filesystem::path local = local_game_folder(base_folder);
+    if (!local.empty()) {
+        names.local_preferred = local / "quorvex_app";
+        names.local_fallback = local / "quorvex";
+    }
+    return names;
 }
 
 std::filesystem::path game_program_path(const GameProgramNames& names) {
-    return any_file_at(names.preferred) ? names.preferred : names.fallback;
+    if (any_file_at(names.preferred)) return names.preferred;
+    if (!names.local_preferred.empty()) {
+        // The launcher's own folder first, under either name: a packaged game program there
+        // is not overridden by one the administrator put aside.
+        if (any_file_at(names.fallback)) return names.fallback;
+        if (any_file_at(names.local_preferred)) return names.local_preferred;
+        if (any_file_at(names.local_fallback)) return names.local_fallback;
+    }
+    return names.fallback;
 }
 
 std::filesystem::path game_program_path() {
@@ -66,7 +103,9 @@ std::filesystem::path game_program_path() {
 }
 
 bool game_program_present(const GameProgramNames& names) {
-    return game_program_exists(names.preferred) || game_program_exists(names.fallback);
+    if (game_program_exists(names.preferred) || game_program_exists(names.fallback)) return true;
+    return !names.local_preferred.empty() && (game_program_exists(names.local_preferred) ||
+                                              game_program_exists(names.local_fallback));
 }
 
 bool game_program_exists(const std::filesystem::path& program) { return any_file_at(program); }

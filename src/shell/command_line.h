@@ -2,6 +2,7 @@
 // The launcher's command line.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace zephr {
@@ -17,17 +18,24 @@ struct CommandLine {
     bool version = false;
     bool check_given = false;
     std::string check_path;
-    // An unknown option, or --check without its path: print the usage and exit 64, unless
-    // --play stands anywhere on the line.
+    // A plain word: a ROM set for the window to use as if it had been dropped on it.
+    std::string rom_set;
+    // An unknown option, an option without its value, a --size that is not WxH, an empty
+    // --screenshot prefix or a second ROM set: print the usage and exit 64, unless --play
+    // stands anywhere on the line.
     bool usage_error = false;
     // The first mistake, named for the usage message: "unknown option: --bogus",
-    // "--check needs a path".
+    // "--check needs a path", "--size takes a size as in 1280x800, not abc".
     std::string usage_problem;
 };
 
-// Arguments are taken in order; words that are not options are skipped one at a time, and an
-// option that needs a value but stands last is ignored (--check excepted: it is a usage error).
+// Arguments are taken in order; an option's value is taken verbatim even when it looks like
+// an option itself. A lone "-" is skipped.
 CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The ROM set's word as a path that still names it once the launcher's working folder is
+// forgotten: made absolute against the current folder, as a drop's path always is.
+std::filesystem::path rom_set_argument_path(const std::string& word);
 
 // The exit status of a usage error (EX_USAGE of sysexits.h).
 constexpr int kUsageExitStatus = 64;

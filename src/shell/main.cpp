@@ -195,6 +195,15 @@ int run_window(const zephr::CommandLine& cl) {
                                                         cl.screenshot_prefix);
     std::unique_ptr<zephr::App> app = building.get();
     app->attach_window(window);
+    // A ROM set named on the command line is taken as a drop on the window would be.
+    if (!cl.rom_set.empty()) {
+        const std::string path = zephr::rom_set_argument_path(cl.rom_set).string();
+        SDL_Event drop{};
+        drop.type = SDL_EVENT_DROP_FILE;
+        drop.drop.windowID = SDL_GetWindowID(window);
+        drop.drop.data = path.c_str();
+        app->handle_event(drop);
+    }
     if (cl.screenshot_prefix.empty()) {
         SDL_ShowWindow(window);
         app->window_shown();

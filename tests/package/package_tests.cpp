@@ -3,7 +3,10 @@
 // and the Debian package unpacked into a root of its own, with what a desktop reads from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -141,24 +144,28 @@ TEST_F(InstalledDebianPackage, PutsTheLauncherInItsOwnFolderWithALinkInGames) {
 }
 
 // Started through the link, as a desktop or a shell does, the launcher looks for the game in
-// its real folder, /usr/lib/quorvex, and says that folder when nothing is there.
-TEST_F(InstalledDebianPackage, StartedThroughTheLinkFindsTheGameProgramInItsFolder) {
+// its real folder, /usr/lib/quorvex, and in /usr/local/lib/quorvex, where an administrator
+// puts it so that removing the package leaves nothing behind; it names both when neither has it.
+TEST_F(InstalledDebianPackage, StartedThroughTheLinkFindsTheGameProgramInTheLocalFolder) {
     ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "set"));
     fs::create_directories(home());
     std::ofstream(home() / "launcher.ini") << "[game]\nrom=" << (dir / "set" / "quorvex.zip").string() << "\n";
     const fs::path link = root() / "usr/games/quorvex-launcher";
     const fs::path folder = fs::canonical(root() / "usr/lib/quorvex");
+    const fs::path local = folder.parent_path().parent_path() / "local/lib/quorvex";
 
     harness::Launch l = launch_of({"--play"}, {}, link);
     l.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};  // the message goes to stderr
     auto missing = harness::run(l);
     EXPECT_EQ(missing.status, 1) << missing.output;
-    EXPECT_NE(missing.output.find("The game program wasn't found in " + folder.string() +
-                                  ". Put quorvex_app (or quorvex) there."),
+    EXPECT_NE(missing.output.find("The game program wasn't found in " + folder.string() + " or " +
+                                  local.string() + ". Put quorvex_app (or quorvex) in " +
+                                  local.string() + "."),
               std::string::npos)
         << missing.output;
 
-    fs::copy_file(harness::bin_dir() / "quorvex_app", folder / "quorvex_app");
+    fs::create_directories(local);
+    fs::copy_file(harness::bin_dir() / "quorvex_app", local / "quorvex_app");
     l.env["QUORVEX_STAND_IN_EXIT"] = "5";
     auto played = harness::run(l);
     EXPECT_EQ(played.status, 5) << played.output;
@@ -172,7 +179,8 @@ TEST_F(InstalledDebianPackage, DesktopEntryIconsMetainfoAndManualPagePassTheirTo
     EXPECT_EQ(validated.status, 0) << validated.output;
     EXPECT_EQ(validated.output, "");
     const std::string text = read_file(entry);
-    for (const char* line : {"\nExec=quorvex-launcher\n", "\nIcon=org.quorvex.launcher\n",
+    // A desktop need not have /usr/games on its PATH: the entry names the launcher whole.
+    for (const char* line : {"\nExec=/usr/games/quorvex-launcher\n", "\nIcon=org.quorvex.launcher\n",
                              "\nStartupWMClass=org.quorvex.launcher\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
@@ -230,8 +238,9 @@ TEST_F(InstalledDebianPackage, CarriesTheLicencesOfItselfAndOfWhatItHolds) {
     EXPECT_EQ(read_file(unpacked / "THIRD-PARTY-NOTICES"), notices);
 }
 
-// lintian, when the machine has it (the set-up installs it): no error and no warning.
-TEST(DebianPackageLint, LintianFindsNoErrorOrWarning) {
+// lintian, when the machine has it (the set-up installs it): no error and no warning, and no
+// hardening tag even among the pedantic and informational ones.
+TEST(DebianPackageLint, LintianFindsNoErrorWarningOrHardeningTag) {
     if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "no lintian";
     fs::path deb;
     for (const auto& e : fs::directory_iterator(QUORVEX_PACKAGE_DIR))
@@ -239,12 +248,128 @@ TEST(DebianPackageLint, LintianFindsNoErrorOrWarning) {
     ASSERT_FALSE(deb.empty());
     harness::Launch l;
     l.program = "/usr/bin/lintian";
-    l.args = {"--fail-on", "error,warning", deb.string()};
+    l.args = {"--pedantic", "--display-info", "--fail-on", "error,warning", deb.string()};
     l.timeout_seconds = 170;
     auto lint = harness::run(l);
     EXPECT_EQ(lint.status, 0) << lint.output;
     EXPECT_EQ(lint.output.find("E: "), std::string::npos) << lint.output;
     EXPECT_EQ(lint.output.find("W: "), std::string::npos) << lint.output;
+    EXPECT_EQ(lint.output.find("hardening-"), std::string::npos) << lint.output;
+}
+
+// ---------------------------------------------------------------- the packages' bytes
+
+std::string whole_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string run_output(const char* program, std::vector<std::string> args) {
+    harness::Launch l;
+    l.program = program;
+    l.args = std::move(args);
+    l.env = {{"TZ", "UTC"}, {"LC_ALL", "C"}};
+    auto r = harness::run(l);
+    EXPECT_EQ(r.status, 0) << program << "\n" << r.output;
+    return r.output;
+}
+
+fs::path package_in(const fs::path& folder, const std::string& suffix) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().ends_with(suffix)) return e.path();
+    ADD_FAILURE() << "no *" << suffix << " in " << folder;
+    return {};
+}
+
+// One entry of a `tar -tv` listing: "drwxr-xr-x 0/0 0 2026-01-02 03:04 ./usr/".
+struct Entry {
+    std::string mode, owner, date, name;
+};
+
+std::vector<Entry> listing(const std::string& text) {
+    std::vector<Entry> entries;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        Entry e;
+        std::string size, day, minute;
+        words >> e.mode >> e.owner >> size >> day >> minute >> e.name;
+        e.date = day + " " + minute;
+        if (!e.name.empty()) entries.push_back(e);
+    }
+    return entries;
+}
+
+std::string epoch_date() {
+    const long epoch = std::stol(whole_file(fs::path(QUORVEX_BIN_DIR).parent_path() /
+                                                    "packaging" / "source-date-epoch"));
+    const time_t t = epoch;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", std::gmtime(&t));
+    return text;
+}
+
+// Both packages were made under umask 077 and again by another user under umask 022
+// (make_packages.sh): the same bytes, and modes, owners, order and times that depend on
+// neither.
+TEST(PackageBytes, ModesOwnersOrderAndTimesDependOnNoUmaskOrUser) {
+    const fs::path out = QUORVEX_PACKAGE_DIR;
+    const std::string when = epoch_date();
+    const struct {
+        const char* suffix;
+        const char* lister;
+        std::vector<std::string> args;
+        const char* owner;
+        std::vector<std::string> programs;
+    } packages[] = {
+        {"-Linux.tar.gz", "/usr/bin/tar", {"--numeric-owner", "-tvzf"}, "0/0",
+         {"quorvex-launcher-0.1-Linux/bin/quorvex-launcher"}},
+        {".deb", "/usr/bin/dpkg-deb", {"-c"}, "root/root", {"./usr/lib/quorvex/quorvex-launcher"}},
+    };
+    for (const auto& p : packages) {
+        SCOPED_TRACE(p.suffix);
+        const fs::path made = package_in(out, p.suffix);
+        const fs::path other = package_in(out / "other", p.suffix);
+        EXPECT_TRUE(whole_file(made) == whole_file(other))
+            << made << " and " << other << " differ";
+
+        std::vector<std::string> args = p.args;
+        args.push_back(made.string());
+        const std::vector<Entry> entries = listing(run_output(p.lister, args));
+        ASSERT_GT(entries.size(), 20u);
+        std::map<std::string, std::string> last_child;  // folder -> name of its last entry
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(e.owner, p.owner);
+            EXPECT_EQ(e.date, when);
+            const bool program = std::find(p.programs.begin(), p.programs.end(), e.name) != p.programs.end();
+            if (e.mode[0] == 'd') EXPECT_EQ(e.mode, "drwxr-xr-x");
+            else if (e.mode[0] == 'l') EXPECT_EQ(e.mode, "lrwxrwxrwx");
+            else EXPECT_EQ(e.mode, program ? "-rwxr-xr-x" : "-rw-r--r--");
+            // Sorted by name within each folder.
+            std::string name = e.name;
+            if (name.size() > 1 && name.back() == '/') name.pop_back();
+            const size_t slash = name.rfind('/');
+            const std::string parent = slash == std::string::npos ? "" : name.substr(0, slash);
+            const std::string child = name.substr(slash + 1);
+            auto [at, first] = last_child.try_emplace(parent, child);
+            if (!first) {
+                EXPECT_LT(at->second, child) << "out of order in " << parent;
+                at->second = child;
+            }
+        }
+    }
+}
+
+// Installed-Size counts what the files hold, not the blocks some file system gave them.
+TEST(PackageBytes, InstalledSizeIsTheFilesSizes) {
+    const fs::path deb = package_in(QUORVEX_PACKAGE_DIR, ".deb");
+    const double stated = std::stod(run_output("/usr/bin/dpkg-deb", {"-f", deb.string(), "Installed-Size"}));
+    uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(QUORVEX_PACKAGE_DIR) / "root"))
+        if (e.is_regular_file() && !e.is_symlink()) bytes += e.file_size();
+    const double kib = static_cast<double>(bytes) / 1024.0;
+    EXPECT_NEAR(stated, kib, kib * 0.05) << stated << " KiB stated for " << kib << " KiB of files";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make test` with a set-up that fails: make stops there, with the set-up's own message,
-# before CMake runs (which would only complain of a missing dependency prefix).
+# before CMake runs (which would only complain of a missing dependency prefix). And
+# `make install` without PREFIX stops with its own message before the set-up runs at all.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d)
@@ -22,4 +23,18 @@ fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
 grep -q "^setup: stand-in failure, nothing fetched$" <<<"$output" || fail "the set-up's message is missing"
 ! grep -q "CMake Error" <<<"$output" || fail "CMake ran after the set-up failed"
 [ ! -e "$WORK/build" ] || fail "a build folder was made after the set-up failed"
-echo "1 passed, 0 failed"
+
+cat > "$WORK/noting-setup" <<STUB
+#!/bin/sh
+touch "$WORK/setup-ran"
+exit 3
+STUB
+chmod +x "$WORK/noting-setup"
+output=$(make -C "$ROOT" --no-print-directory install SETUP="$WORK/noting-setup" BUILD="$WORK/build" 2>&1)
+status=$?
+echo "$output"
+[ "$status" -ne 0 ] || fail "make install without PREFIX succeeded"
+grep -q "^make install: name the folder, as in make install PREFIX=DIR$" <<<"$output" \
+  || fail "make install did not ask for the folder"
+[ ! -e "$WORK/setup-ran" ] || fail "make install ran the set-up before asking for the folder"
+echo "2 passed, 0 failed"

@@ -54,7 +54,6 @@ TEST_P(WindowSize, FollowsTheLastValidSizeOrFallsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WindowSize,
     ::testing::Values(SizeCase{{"200x100"}, 980, 660}, SizeCase{{"1024x768"}, 1024, 768},
-                      SizeCase{{"800x"}, 980, 660},
                       SizeCase{{"1024x768", "1100x700"}, 1100, 700},
                       SizeCase{{"1024x768", "300x700"}, 980, 660},
                       // No larger than the display (the test's X server is 1920 x 1200).
@@ -99,6 +98,30 @@ TEST_F(ShellWindow, ScriptDigitsChooseThePageThatIsCaptured) {
     EXPECT_EQ(controllers.rgba, beyond.rgba);
 }
 
+// A newcomer's first guess, `quorvex-launcher set.zip`, uses the set as a drop would: checked,
+// shown, and kept in launcher.ini by its whole path.
+TEST_F(ShellWindow, APlainWordOnTheCommandLineIsTheRomSetToUse) {
+    ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "my games"));
+    harness::Launch l = launch_of({"quorvex.zip", "--screenshot", (dir / "s").string()});
+    l.working_dir = dir / "my games";
+    auto r = harness::run(l);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string ini = read_file(home() / "launcher.ini");
+    EXPECT_EQ(harness::ini_value(ini, "game", "rom"), (dir / "my games" / "quorvex.zip").string()) << ini;
+
+    // Drawn as the same set chosen by a drop: the Game page looks alike.
+    const auto dropped = dir / "dropped-home";
+    harness::fs::create_directories(dropped);
+    std::ofstream(dropped / "launcher.ini") << "[game]\nrom=" << (dir / "my games" / "quorvex.zip").string() << "\n";
+    harness::Launch d = launch_of({"--screenshot", (dir / "d").string()});
+    d.env["QUORVEX_HOME"] = dropped.string();
+    ASSERT_EQ(harness::run(d).status, 0);
+    const Image by_word = harness::load_png(dir / "s0.png");
+    const Image stored = harness::load_png(dir / "d0.png");
+    ASSERT_FALSE(by_word.empty());
+    EXPECT_TRUE(by_word.rgba == stored.rgba);
+}
+
 // The options that answer on the terminal and never open a window.
 class Terminal : public LauncherTest {
 protected:
@@ -137,7 +160,7 @@ TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
 
 // A mistake on the command line answers with the usage and 64, writes nothing and opens no
 // window; --play anywhere still wins.
-TEST_F(Terminal, UnknownOptionsAndACheckWithoutItsPathPrintTheUsage) {
+TEST_F(Terminal, MistakesOnTheCommandLinePrintTheUsage) {
     const struct {
         std::vector<std::string> args;
         const char* first_line;
@@ -145,6 +168,9 @@ TEST_F(Terminal, UnknownOptionsAndACheckWithoutItsPathPrintTheUsage) {
         {{"--check"}, "quorvex-launcher: --check needs a path\n"},
         {{"--bogus"}, "quorvex-launcher: unknown option: --bogus\n"},
         {{"--size", "1024x768", "-v"}, "quorvex-launcher: unknown option: -v\n"},
+        {{"--size", "abc"}, "quorvex-launcher: --size takes a size as in 1280x800, not abc\n"},
+        {{"--size", "1280x800", "--press"}, "quorvex-launcher: --press needs a script\n"},
+        {{"--screenshot"}, "quorvex-launcher: --screenshot needs a path prefix\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

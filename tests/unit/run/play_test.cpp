@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "profile/game_profile.h"
+#include "run/play_flow.h"
 #include "unit/test_files.h"
 
 extern char** environ;
@@ -210,6 +211,73 @@ TEST_F(Play, ThroughALinkTheGameIsLookedForBesideTheLauncherItself) {
     fs::remove(bin / "quorvex_app");
     EXPECT_EQ(play({{"QUORVEX_HOME", home.string()}}), 1) << output;
     EXPECT_NE(output.find("wasn't found in " + bin.string() + "."), std::string::npos) << output;
+}
+
+// The Debian package's folder belongs to dpkg; the administrator's game program goes to the
+// matching /usr/local folder, under whatever root the package was unpacked into.
+TEST(LocalGameFolder, OnlyThePackagedFolderHasOne) {
+    const struct {
+        const char* base;
+        const char* local;
+    } cases[] = {
+        {"/usr/lib/quorvex/", "/usr/local/lib/quorvex"},
+        {"/usr/lib/quorvex", "/usr/local/lib/quorvex"},
+        {"/tmp/root/usr/lib/quorvex/", "/tmp/root/usr/local/lib/quorvex"},
+        {"/opt/quorvex/bin/", ""},
+        {"/usr/lib/quorvex2/", ""},
+        {"/usr/lib/quorvex/bin/", ""},
+        {"/", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zephr::local_game_folder(c.base), fs::path(c.local)) << c.base;
+        const zephr::GameProgramNames names = zephr::game_program_names(c.base);
+        EXPECT_EQ(names.local_preferred.empty(), *c.local == '\0') << c.base;
+    }
+    EXPECT_EQ(zephr::game_program_missing_text("/usr/lib/quorvex/"),
+              "The game program wasn't found in /usr/lib/quorvex or /usr/local/lib/quorvex. "
+              "Put quorvex_app (or quorvex) in /usr/local/lib/quorvex.");
+    EXPECT_EQ(zephr::game_program_missing_text("/opt/q/bin/"),
+              "The game program wasn't found in /opt/q/bin. Put quorvex_app (or quorvex) there.");
+}
+
+// Where the game program is looked for by a launcher in the packaged folder: its own folder
+// under either name first, then the local folder.
+TEST_F(Play, APackagedLauncherAlsoFindsTheGameInTheLocalFolder) {
+    fs::path home = tmp / "home";
+    NEEDS_ROM_SET(home);
+    const fs::path own = tmp / "usr/lib/quorvex", local = tmp / "usr/local/lib/quorvex";
+    fs::create_directories(own);
+    fs::create_directories(local);
+    fs::copy_file(bin / "quorvex-launcher", own / "quorvex-launcher");
+    launcher = own / "quorvex-launcher";
+    auto exiting = [](const fs::path& path, int status) {
+        write_bytes(path, "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    const struct {
+        const char* own_names;    // which of quorvex_app (a), quorvex (q) are in the own folder
+        const char* local_names;  // and in the local folder
+        int status;               // the exit status of the one started, 1 when none is
+    } cases[] = {
+        {"", "a", 21},  {"", "q", 22}, {"", "aq", 21}, {"q", "a", 12},
+        {"a", "aq", 11}, {"", "", 1},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& folder : {own, local}) {
+            fs::remove(folder / "quorvex_app");
+            fs::remove(folder / "quorvex");
+        }
+        for (const char* n = c.own_names; *n; ++n)
+            exiting(own / (*n == 'a' ? "quorvex_app" : "quorvex"), *n == 'a' ? 11 : 12);
+        for (const char* n = c.local_names; *n; ++n)
+            exiting(local / (*n == 'a' ? "quorvex_app" : "quorvex"), *n == 'a' ? 21 : 22);
+        EXPECT_EQ(play({{"QUORVEX_HOME", home.string()}}), c.status)
+            << c.own_names << "/" << c.local_names << "\n" << output;
+    }
+    EXPECT_NE(output.find("wasn't found in " + own.string() + " or " + local.string() +
+                          ". Put quorvex_app (or quorvex) in " + local.string() + "."),
+              std::string::npos)
+        << output;
 }
 
 TEST_F(Play, GameLogHoldsBothStreamsAndIsEmptiedAtEachStart) {

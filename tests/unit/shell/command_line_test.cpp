@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,9 @@ TEST(CommandLine, SizeFallsBackAndLastValidWins) {
         {{"--size", "1280x800"}, 1280, 800},
         {{"--size", "319x800"}, 980, 660},
         {{"--size", "320x240"}, 320, 240},
-        {{"--size", "abc"}, 980, 660},
         {{"--size", "1280x800", "--size", "10x10"}, 980, 660},  // an invalid one loses the earlier
         {{"--size", "1280x800", "--size", "1000x700"}, 1000, 700},
-        {{"--size"}, 980, 660},  // a value-less option at the end is ignored
+        {{"--size", "-5x700"}, 980, 660},
     };
     for (const auto& c : cases) {
         auto cl = parse(c.args);
@@ -45,6 +45,7 @@ TEST(CommandLine, ValuesAreTakenVerbatimAndPlayStandsAnywhere) {
     auto empty_script = parse({"--press", ""});
     EXPECT_TRUE(empty_script.script_given);
     EXPECT_FALSE(parse({"--press"}).script_given);
+    EXPECT_TRUE(parse({"--press"}).usage_error);
     EXPECT_FALSE(parse({"--press", "x", "--size", "1x1"}).play);
 }
 
@@ -54,9 +55,9 @@ TEST(CommandLine, CheckTakesAPath) {
     EXPECT_EQ(cl.check_path, "/a b/set.zip");
 }
 
-// Our own options answer a mistake with the usage (exit 64); the window's options keep their
-// forgiving rules, and --play anywhere still wins in main.
-TEST(CommandLine, UnknownOptionsAndACheckWithoutItsPathAreUsageErrors) {
+// A mistake answers with the usage (exit 64) and names the word; --play anywhere still wins in
+// main.
+TEST(CommandLine, MistakesAreUsageErrorsNamingTheWord) {
     const struct {
         std::vector<std::string> args;
         bool usage_error;
@@ -69,8 +70,21 @@ TEST(CommandLine, UnknownOptionsAndACheckWithoutItsPathAreUsageErrors) {
         {{"--size", "1024x768", "-v", "--also"}, true, "unknown option: -v"},
         {{"--check", "--bogus"}, false, ""},  // the path is taken verbatim
         {{"--press", "-x"}, false, ""},
-        {{"--size"}, false, ""},  // a value-less option of the window stays ignored
-        {{"stray", "-"}, false, ""},  // words that are not options are skipped
+        {{"--size"}, true, "--size needs a size, as in 1280x800"},
+        {{"--press", "1"}, false, ""},
+        {{"--size", "1280x800", "--press"}, true, "--press needs a script"},
+        {{"--screenshot"}, true, "--screenshot needs a path prefix"},
+        {{"--screenshot", ""}, true, "--screenshot needs a path prefix"},
+        {{"--size", "abc"}, true, "--size takes a size as in 1280x800, not abc"},
+        {{"--size", "1280x"}, true, "--size takes a size as in 1280x800, not 1280x"},
+        {{"--size", "1280x800px"}, true, "--size takes a size as in 1280x800, not 1280x800px"},
+        {{"--size", "1280 x800"}, true, "--size takes a size as in 1280x800, not 1280 x800"},
+        {{"--size", "1280x 800"}, true, "--size takes a size as in 1280x800, not 1280x 800"},
+        {{"--size", "99999999999x800"}, true,
+         "--size takes a size as in 1280x800, not 99999999999x800"},
+        {{"a.zip", "b.zip"}, true, "one ROM set at a time: b.zip"},
+        {{"--size", "abc", "--bogus"}, true, "--size takes a size as in 1280x800, not abc"},
+        {{"set.zip", "-"}, false, ""},  // a lone "-" is skipped
         {{"--check", "/a"}, false, ""},
         {{}, false, ""},
     };
@@ -80,6 +94,29 @@ TEST(CommandLine, UnknownOptionsAndACheckWithoutItsPathAreUsageErrors) {
         EXPECT_EQ(cl.usage_problem, c.problem) << ::testing::PrintToString(c.args);
     }
     EXPECT_TRUE(parse({"--bogus", "--play"}).play);
+}
+
+// A plain word is the ROM set; option values are never taken for one.
+TEST(CommandLine, APlainWordIsTheRomSet) {
+    const struct {
+        std::vector<std::string> args;
+        std::string rom_set;
+    } cases[] = {
+        {{"/home/me/Games/quorvex.zip"}, "/home/me/Games/quorvex.zip"},
+        {{"--size", "1280x800", "set folder/"}, "set folder/"},
+        {{"--press", "set.zip"}, ""},
+        {{"--check", "a.zip"}, ""},
+        {{"-", ""}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.args).rom_set, c.rom_set) << ::testing::PrintToString(c.args);
+
+    // Relative to the folder the launcher was started in, as a drop's path would be whole.
+    const auto cwd = std::filesystem::current_path();
+    EXPECT_EQ(zephr::rom_set_argument_path("set.zip"), cwd / "set.zip");
+    EXPECT_EQ(zephr::rom_set_argument_path("./a/../set.zip"), cwd / "set.zip");
+    EXPECT_EQ(zephr::rom_set_argument_path("/x/set.zip"), "/x/set.zip");
 }
 
 TEST(CommandLine, WindowSizeStaysWithinTheDisplayAndTheMaximum) {
