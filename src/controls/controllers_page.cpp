@@ -214,8 +214,15 @@ void draw_binding_rows(App& app, Units w) {
                   "The keyboard and %s. Click or press %s on a button here, then press the key or "
                   "the gamepad button for it.",
                   players >= 2 ? kPlayerPads[p] : "the gamepad", face_label(app.pad_labels, 0));
-    Row head = row_begin(w, players >= 2 ? kPlayerLabels[p] : "Buttons", hint, 350_u,
-                         units_of_px(heading_h));
+    const char* title = players >= 2 ? kPlayerLabels[p] : "Buttons";
+    // Beside the columns' headings a narrow window leaves the hint a sliver of a column, many
+    // lines long: there it takes the card's width, above a row of the headings alone.
+    const bool narrow = row_text_wrap_px(w, 350_u) < px(200);
+    if (narrow) {
+        row_end(row_begin(w, title, hint, 0_u, 0_u));
+        title = "";
+    }
+    Row head = row_begin(w, title, narrow ? nullptr : hint, 350_u, units_of_px(heading_h));
     const ImVec2 columns = ImGui::GetCursorScreenPos();
     draw_text("Keyboard", kSemibold, t[kSecondaryText], 12.5f);
     ImGui::SetCursorScreenPos(ImVec2(columns.x + px(180), columns.y));

@@ -184,6 +184,47 @@ TEST_F(Handheld, TheStartFocusIsInViewWithARowsGap) {
     }
 }
 
+// A screenshot run starts with the focus a shown window has, so scripts lead where they lead
+// a user: on Play with a usable set beside the launcher, and on "Choose…" at a first start
+// without one, where there is nothing to play yet.
+TEST_F(Handheld, TheStartFocusIsTheSameShownOrCapturedAndOnChooseWithoutASet) {
+    const struct {
+        const char* what;
+        bool with_set;
+        int button_width;  // Play 200, "Choose…" 130
+    } cases[] = {{"with a set", true, 200}, {"first start", false, 130}};
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    for (const auto& c : cases) {
+        fs::remove_all(home());
+        fs::create_directories(home());
+        fs::remove_all(dir / "l" / "rom");
+        if (c.with_set) ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+        Box shown_ring;
+        {
+            harness::RunningLauncher running(at({"--size", "980x660", "--press", ""}, "1", pad));
+            Image previous;
+            const Image img = running.capture_when([&](const Image& i) {
+                int n = 1;
+                if (!previous.empty()) changes(previous, i, &n);
+                previous = i;
+                return n == 0 && !extent_of(i, kAccent, 40, whole(i)).empty();
+            }, 30000);
+            shown_ring = extent_of(img, kAccent, 40, whole(img));
+        }
+        ASSERT_FALSE(shown_ring.empty()) << c.what << ": no focus in the shown window";
+        const Image captured = screenshot(at({"--size", "980x660"}, "1", pad), "");
+        const Box ring = extent_of(captured, kAccent, 40, whole(captured));
+        ASSERT_FALSE(ring.empty()) << c.what << ": no focus in the screenshot";
+        EXPECT_NEAR(ring.left, shown_ring.left, 1) << c.what;
+        EXPECT_NEAR(ring.top, shown_ring.top, 1) << c.what;
+        EXPECT_NEAR(ring.right, shown_ring.right, 1) << c.what;
+        EXPECT_NEAR(ring.bottom, shown_ring.bottom, 1) << c.what;
+        // The ring lies a few pixels outside its button.
+        EXPECT_GE(ring.right - ring.left, c.button_width + 4) << c.what;
+        EXPECT_LE(ring.right - ring.left, c.button_width + 16) << c.what;
+    }
+}
+
 // The last choice list of the Features page (Faster menus: Off, Short, None), reached by
 // moving down to it: every row of its list is inside the window, and the row drawn with the
 // focus is the one that is stored.
@@ -369,6 +410,25 @@ TEST_F(Handheld, TheWestButtonClearsTheFocusedBinding) {
         EXPECT_EQ(harness::ini_value(settings(), c.section, "mp"),
                   c.section == std::string("gamepad1") ? "y" : "S") << "nothing else changes";
     }
+}
+
+// While a gamepad is tested its buttons are only shown: B, the left shoulder and A neither
+// leave the page nor start a binding. Holding B for a second leaves the test; then B goes
+// back to the sidebar as everywhere.
+TEST_F(Handheld, TheTestCardTakesNoActionUntilBIsHeld) {
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    const std::string before = settings();
+    // Into the page on the Test button; A starts the test.
+    const Image testing = screenshot(at({}, "1", pad), "2rr" "A");
+    const Image pressed = screenshot(at({}, "1", pad), "2rr" "A" "B[A" "DA");
+    int count = 0;
+    const Box moved = changes(testing, pressed, &count);
+    EXPECT_EQ(count, 0) << "the presses changed rows " << moved.top << ".." << moved.bottom;
+    EXPECT_EQ(settings(), before) << "nothing was bound";
+    const Image left = screenshot(at({}, "1", pad), "2rr" "A" "*B~B" "B");
+    EXPECT_FALSE(extent_of(left, kAccent, 40, Box{0, 0, 219, left.height}).empty())
+        << "after the hold, B goes back to the sidebar";
+    EXPECT_TRUE(extent_of(testing, kAccent, 40, Box{0, 0, 219, testing.height}).empty());
 }
 
 // ---------------------------------------------------------------------------------------------
