@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "shell/frame_pacing.h"
 #include "shell/in_view.h"
@@ -312,6 +313,8 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     ImGui::SetNextItemWidth(view_width);
     bool changed = ImGui::InputTextWithHint("##text", hint, buffer, capacity);
     if (served) {
+        // The field's clear button may have emptied the text under the caret this frame.
+        keyboard->caret = std::min(keyboard->caret, std::strlen(buffer));
         const float caret_x = ImGui::CalcTextSize(buffer, buffer + keyboard->caret).x;
         const float text_width = ImGui::CalcTextSize(buffer).x;
         keyboard->field_scroll =

@@ -513,6 +513,20 @@ TEST_F(Handheld, AGamepadTypesFirstHitMovingTheCaret) {
     EXPECT_GT(count, 1000) << "the search found the feature";
 }
 
+// X held down on the keyboard clears the whole search; a tap takes one character.
+TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearch) {
+    const harness::Launch l = at({"--size", "1280x800"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}});
+    const std::string hit = "DRRRRRA" "URA" "LLLA";  // from q: h, i, t
+    const Image empty = screenshot(l, "]RDA" "B");
+    const Image held = screenshot(l, "]RDA" + hit + "*X~X" "B");  // held about a second
+    const Image tapped = screenshot(l, "]RDA" + hit + "X" "B");
+    int count = 0;
+    const Box differs = changes(empty, held, &count);
+    EXPECT_EQ(count, 0) << "rows " << differs.top << ".." << differs.bottom << " differ from an empty search";
+    changes(empty, tapped, &count);
+    EXPECT_GT(count, 1000) << "a tap leaves \"hi\" and its results";
+}
+
 // The keyboard's legend names the buttons by the gamepad's own labels: the shapes of one
 // layout are longer words than the letters, and the other letter layout swaps them.
 TEST_F(Handheld, TheKeyboardLegendNamesTheGamepadsOwnButtons) {

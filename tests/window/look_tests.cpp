@@ -303,9 +303,11 @@ TEST_F(LookWindow, EveryPageAtScaleTwoIsItsScaleOneLayoutDoubled) {
         Image shots[2];
         for (int scale = 1; scale <= 2; ++scale) {
             const auto prefix = dir / (std::string(pages[page]) + std::to_string(scale));
-            // A gamepad, so that the Controllers page has its Test button and test card.
+            // A gamepad, so that the Controllers page has its Test button and test card. The
+            // gamepad shows the focus ring at start; a click in the page's margin hides it, as
+            // its line (at least 2 pixels at any scale) is no length of the layout.
             Outcome r = launch({"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                "--press", std::to_string(page), "--screenshot", prefix.string()},
+                                "--press", std::to_string(page) + "c", "--screenshot", prefix.string()},
                                {{"SDL_VIDEO_X11_SCALING_FACTOR", std::to_string(scale)},
                                 {"QUORVEX_PRESS_GAMEPADS", "1"}});
             ASSERT_EQ(r.status, 0) << r.output;
