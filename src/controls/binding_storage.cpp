@@ -54,7 +54,18 @@ PadBinding read_pad_text(const char* text) {
     return {};
 }
 
-const char* pad_display_name(PadBinding pad) { return pad_text_display_name(pad_text(pad)); }
+const char* pad_display_name(PadBinding pad, FaceLabels labels) {
+    return pad_text_display_name(pad_text(pad), labels);
+}
+
+FaceLabels face_labels_of_type(int type) {
+    switch (SDL_GetGamepadButtonLabelForType(static_cast<SDL_GamepadType>(type), SDL_GAMEPAD_BUTTON_SOUTH)) {
+    case SDL_GAMEPAD_BUTTON_LABEL_A: return FaceLabels::Letters;
+    case SDL_GAMEPAD_BUTTON_LABEL_CROSS: return FaceLabels::Shapes;
+    case SDL_GAMEPAD_BUTTON_LABEL_B: return FaceLabels::SwappedLetters;
+    default: return FaceLabels::Letters;  // a gamepad SDL knows no labels for
+    }
+}
 
 BindingTable load_bindings(const Ini& settings, const GameProfile& profile) {
     BindingTable table = default_bindings(profile);

@@ -21,8 +21,12 @@ const char* pad_text(PadBinding pad);
 bool read_key_text(const char* text, int32_t* key);
 // A stored gamepad text: a button, a trigger axis (4 or 5), or no input for anything else.
 PadBinding read_pad_text(const char* text);
-// What the Controllers page shows for a gamepad input ("Not set" for none).
-const char* pad_display_name(PadBinding pad);
+// What the Controllers page shows for a gamepad input ("Not set" for none), the face buttons
+// by `labels`.
+const char* pad_display_name(PadBinding pad, FaceLabels labels = FaceLabels::Unknown);
+// What a gamepad of SDL's `type` (an SDL_GamepadType) prints on its face buttons, from the
+// label SDL gives its bottom one.
+FaceLabels face_labels_of_type(int type);
 
 // The defaults with the binding sections of the settings laid over them, read by the same Ini
 // that writes them, so a section is what every reader of the file takes it for; the first of a

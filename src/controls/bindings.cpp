@@ -35,12 +35,52 @@ constexpr DisplayName kDisplayNames[] = {
     {"start", "Start"},
     {"back", "Back / Select"},
     {"guide", "Guide"},
+    {"misc1", "Extra button"},
+    {"paddle1", "Back paddle 1 (upper right)"},
+    {"paddle2", "Back paddle 2 (upper left)"},
+    {"paddle3", "Back paddle 3 (lower right)"},
+    {"paddle4", "Back paddle 4 (lower left)"},
+    {"touchpad", "Touchpad"},
     {"leftstick", "Left stick click"},
     {"rightstick", "Right stick click"},
     {"none", "Not set"},
 };
 
+// Per FaceLabels (Letters, Shapes, SwappedLetters): the bottom, right, left and top buttons'
+// labels, then the left and right shoulders'.
+constexpr const char* kFaceLabels[3][6] = {
+    {"A", "B", "X", "Y", "LB", "RB"},
+    {"Cross", "Circle", "Square", "Triangle", "L1", "R1"},
+    {"B", "A", "Y", "X", "L", "R"},
+};
+// The same face buttons as the binding list names them, with their place.
+constexpr const char* kFaceNames[3][4] = {
+    {"A (bottom)", "B (right)", "X (left)", "Y (top)"},
+    {"Cross (bottom)", "Circle (right)", "Square (left)", "Triangle (top)"},
+    {"B (bottom)", "A (right)", "Y (left)", "X (top)"},
+};
+constexpr const char* kFaceTexts[4] = {"a", "b", "x", "y"};
+constexpr int32_t kLeftShoulder = 9, kRightShoulder = 10;
+
+int style_of(FaceLabels labels) {
+    switch (labels) {
+    case FaceLabels::Shapes: return 1;
+    case FaceLabels::SwappedLetters: return 2;
+    case FaceLabels::Letters:
+    case FaceLabels::Unknown: break;
+    }
+    return 0;
+}
+
 }  // namespace
+
+const char* face_label(FaceLabels labels, int32_t button) {
+    const int style = style_of(labels);
+    if (button >= 0 && button < 4) return kFaceLabels[style][button];
+    if (button == kLeftShoulder) return kFaceLabels[style][4];
+    if (button == kRightShoulder) return kFaceLabels[style][5];
+    return nullptr;
+}
 
 int32_t used_players(const GameProfile& profile) {
     return std::clamp<int32_t>(profile.player_count, 0, kMaxPlayers);
@@ -97,7 +137,10 @@ void reset_player(BindingTable& table, const GameProfile& profile, int32_t playe
     }
 }
 
-const char* pad_text_display_name(const char* stored) {
+const char* pad_text_display_name(const char* stored, FaceLabels labels) {
+    if (labels != FaceLabels::Unknown)
+        for (int b = 0; b < 4; ++b)
+            if (std::strcmp(kFaceTexts[b], stored) == 0) return kFaceNames[style_of(labels)][b];
     for (const DisplayName& d : kDisplayNames)
         if (std::strcmp(d.stored, stored) == 0) return d.shown;
     return stored;

@@ -51,8 +51,18 @@ void assign_pad(BindingTable& table, const GameProfile& profile, int32_t player,
 // defaults use.
 void reset_player(BindingTable& table, const GameProfile& profile, int32_t player);
 
-// What the Controllers page shows for a stored gamepad text ("a", "righttrigger", "none");
-// a text it does not know is shown as it is.
-const char* pad_text_display_name(const char* stored);
+// What a gamepad prints on its face buttons. Unknown until a gamepad has been seen.
+enum class FaceLabels { Unknown, Letters, Shapes, SwappedLetters };
+
+// The label a gamepad with `labels` has on face button `button` (SDL's numbering: 0 bottom,
+// 1 right, 2 left, 3 top) or on a shoulder (9 left, 10 right): "A", "Cross", "B" on the
+// bottom of the swapped layout, "LB", "L1", "L". Unknown labels are named as Letters. Null for
+// any other button.
+const char* face_label(FaceLabels labels, int32_t button);
+
+// What the Controllers page shows for a stored gamepad text ("a", "righttrigger", "none"):
+// the face buttons by the labels of the gamepad in use and their place ("Cross (bottom)"),
+// by every usual label while none has been seen; a text it does not know is shown as it is.
+const char* pad_text_display_name(const char* stored, FaceLabels labels = FaceLabels::Unknown);
 
 }  // namespace zephr

@@ -8,6 +8,7 @@
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_timer.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,14 +33,16 @@ constexpr int kButtonsTested = 26;  // every button SDL names
 const char* const kRowNumbers[kMaxPadRows] = {"Controller 1", "Controller 2", "Controller 3",
                                               "Controller 4"};
 const char* const kPlayerLabels[kMaxPlayers] = {"Player 1", "Player 2"};
-const char* const kPlayerHints[kMaxPlayers] = {
-    "The keyboard and the first gamepad. Click a button here, then press the key or the gamepad "
-    "button for it.",
-    "The keyboard and the second gamepad. Click a button here, then press the key or the gamepad "
-    "button for it."};
-const char* const kOnePlayerHint =
-    "The keyboard and the gamepad. Click a button here, then press the key or the gamepad button "
-    "for it.";
+const char* const kPlayerPads[kMaxPlayers] = {"the first gamepad", "the second gamepad"};
+
+constexpr uint64_t kLeaveTestHoldMs = 1000;
+
+// Ends a test: the navigation comes back once the gamepad is let go, with the ring shown.
+void stop_testing(App& app) {
+    app.pad_testing = false;
+    app.leave_test_held_since_ms = 0;
+    app.pad_capture_ended = true;
+}
 
 void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     section_heading("CONNECTED");
@@ -56,8 +59,11 @@ void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int coun
         Row row = row_begin(w, name ? name : "?", kRowNumbers[i], 110_u, 36_u);
         const bool tested = i == app.tested_pad;
         if (button(tested ? "Testing###test" : "Test###test",
-                   tested ? kButtonPrimary : kButtonSecondary, true, 110_u, 36_u))
+                   tested ? kButtonPrimary : kButtonSecondary, true, 110_u, 36_u)) {
             app.tested_pad = i;
+            app.pad_testing = true;
+            app.leave_test_held_since_ms = 0;
+        }
         row_end(row);
         ImGui::PopID();
     }
@@ -70,14 +76,18 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     const SDL_JoystickID id = pads[std::min(app.tested_pad, count - 1)];
     SDL_Gamepad* pad = SDL_GetGamepadFromID(id);
     if (!pad) pad = SDL_OpenGamepad(id);  // the bindings below keep it open
-    if (!pad) return;
+    if (!pad) {
+        app.pad_testing = false;  // nothing to test: the navigation must not stay off
+        return;
+    }
 
-    // Held buttons by the names the binding list below gives them.
+    // Held buttons by the names the binding list below gives them, in this gamepad's labels.
+    const FaceLabels labels = face_labels_of_type(SDL_GetGamepadType(pad));
     char held[kButtonsTested * 40] = "";
     size_t used = 0;
     for (int b = 0; b < kButtonsTested; ++b) {
         if (!SDL_GetGamepadButton(pad, static_cast<SDL_GamepadButton>(b))) continue;
-        const char* name = pad_display_name(PadBinding{b, -1});
+        const char* name = pad_display_name(PadBinding{b, -1}, labels);
         const int n = std::snprintf(held + used, sizeof held - used, "%s%s", used ? "  " : "",
                                     name ? name : "?");
         if (n > 0) used = std::min(sizeof held - 1, used + static_cast<size_t>(n));
@@ -93,6 +103,25 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     std::snprintf(triggers, sizeof triggers, "left %.2f   right %.2f",
                   pull(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), pull(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER));
 
+    // While testing, only the east button held for a second leaves; every other press is
+    // only shown.
+    char leave[96] = "";
+    if (app.pad_testing) {
+        const uint64_t now = SDL_GetTicks();
+        if (!SDL_GetGamepadButton(pad, SDL_GAMEPAD_BUTTON_EAST)) {
+            app.leave_test_held_since_ms = 0;
+        } else if (app.leave_test_held_since_ms == 0) {
+            app.leave_test_held_since_ms = now;
+            request_frames(2);
+        } else if (now - app.leave_test_held_since_ms >= kLeaveTestHoldMs) {
+            stop_testing(app);
+        } else {
+            request_frames(2);  // the hold is timed on frames
+        }
+        std::snprintf(leave, sizeof leave, "While testing, the buttons only show here. Hold %s for 1 second to stop.",
+                      face_label(labels, SDL_GAMEPAD_BUTTON_EAST));
+    }
+
     section_heading("TEST");
     Card card;
     card_open(card, w);
@@ -102,6 +131,10 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     divider(w);
     row_end(row_begin(w, "Triggers", triggers, 0_u, 0_u));
     card_close(card);
+    if (app.pad_testing) {
+        gap(8_u);
+        draw_text(leave, kRegular, theme_colors()[kSecondaryText], 12.5f, w);
+    }
     gap(24_u);
     // No frames asked for here: every change SDL sees in a button or a stick comes as an event,
     // and each event already brings frames (see the frame loop), so the values stay live while
@@ -158,6 +191,15 @@ void draw_player_choice(App& app) {
         reset_player_bindings(app, app.binding_player);
 }
 
+// The west face button on the focused binding (not waiting) leaves it with nothing: a gamepad
+// has no Backspace.
+bool cleared_by_pad() {
+    const ImGuiContext& g = *GImGui;
+    return g.NavId != 0 && g.NavId == ImGui::GetItemID() && g.NavCursorVisible &&
+           (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) &&
+           ImGui::IsKeyPressed(ImGuiKey_GamepadFaceLeft, false);
+}
+
 void draw_binding_rows(App& app, Units w) {
     const GameProfile& profile = *app.profile;
     const int32_t players = used_players(profile);
@@ -167,8 +209,20 @@ void draw_binding_rows(App& app, Units w) {
     ImGui::PushFont(face_font(kSemibold), 12.5f);
     const float heading_h = ImGui::GetFontSize();
     ImGui::PopFont();
-    Row head = players >= 2 ? row_begin(w, kPlayerLabels[p], kPlayerHints[p], 350_u, units_of_px(heading_h))
-                            : row_begin(w, "Buttons", kOnePlayerHint, 350_u, units_of_px(heading_h));
+    char hint[200];
+    std::snprintf(hint, sizeof hint,
+                  "The keyboard and %s. Click or press %s on a button here, then press the key or "
+                  "the gamepad button for it.",
+                  players >= 2 ? kPlayerPads[p] : "the gamepad", face_label(app.pad_labels, 0));
+    const char* title = players >= 2 ? kPlayerLabels[p] : "Buttons";
+    // Beside the columns' headings a narrow window leaves the hint a sliver of a column, many
+    // lines long: there it takes the card's width, above a row of the headings alone.
+    const bool narrow = row_text_wrap_px(w, 350_u) < px(200);
+    if (narrow) {
+        row_end(row_begin(w, title, hint, 0_u, 0_u));
+        title = "";
+    }
+    Row head = row_begin(w, title, narrow ? nullptr : hint, 350_u, units_of_px(heading_h));
     const ImVec2 columns = ImGui::GetCursorScreenPos();
     draw_text("Keyboard", kSemibold, t[kSecondaryText], 12.5f);
     ImGui::SetCursorScreenPos(ImVec2(columns.x + px(180), columns.y));
@@ -195,7 +249,7 @@ void draw_binding_rows(App& app, Units w) {
             key_label = SDL_GetScancodeName(static_cast<SDL_Scancode>(b.key));
             if (!key_label || !*key_label) key_label = "none";
         }
-        const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad);
+        const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad, app.pad_labels);
 
         Row row = row_begin(w, profile.buttons[a].label, nullptr, 350_u, 34_u);
         const ImVec2 area = ImGui::GetCursorScreenPos();
@@ -203,12 +257,16 @@ void draw_binding_rows(App& app, Units w) {
             app.waiting_action = a;
             app.waiting_for_pad = false;
             app.waiting_since_ms = SDL_GetTicks();
+        } else if (cleared_by_pad()) {
+            set_binding(app, p, false, a, 0, {});
         }
         ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
         if (binding_button(pad_label, pad_waits, 170_u, nullptr, "##pad")) {
             app.waiting_action = a;
             app.waiting_for_pad = true;
             app.waiting_since_ms = SDL_GetTicks();
+        } else if (cleared_by_pad()) {
+            set_binding(app, p, true, a, 0, {});
         }
         row_end(row);
         ImGui::PopID();
@@ -220,20 +278,26 @@ void draw_bindings(App& app, Units w) {
     gap(10_u);
     // A click anywhere ends a wait; one on a binding button starts the new wait on release.
     if (app.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.waiting_action = -1;
-    // Left alone, a wait ends as it was.
-    if (app.waiting_action >= 0 && capture_seconds_left(app.waiting_since_ms, SDL_GetTicks()) == 0)
+    // Left alone, a wait ends as it was, and the focus ring comes back on the binding that
+    // waited as after a press that ended it.
+    if (app.waiting_action >= 0 && capture_seconds_left(app.waiting_since_ms, SDL_GetTicks()) == 0) {
         app.waiting_action = -1;
+        app.pad_capture_ended = true;
+    }
     draw_player_choice(app);
     Card card;
     card_open(card, w);
     draw_binding_rows(app, w);
     card_close(card);
     gap(8_u);
-    draw_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing; "
-              "with a gamepad, wait 5 seconds to leave it as it was. Giving a key or a button "
-              "that is in use swaps the two. A gamepad's left stick always works as the "
-              "directions.",
-              kRegular, theme_colors()[kSecondaryText], 12.5f, w);
+    char help[400];
+    std::snprintf(help, sizeof help,
+                  "While a key or a button waits: Esc leaves it as it was, Backspace leaves it "
+                  "with nothing, and left alone it ends as it was after 5 seconds. %s on a "
+                  "binding leaves it with nothing. Giving a key or a button that is in use swaps "
+                  "the two. A gamepad's left stick always works as the directions.",
+                  face_label(app.pad_labels, 2));
+    draw_text(help, kRegular, theme_colors()[kSecondaryText], 12.5f, w);
     gap(24_u);
     if (app.waiting_action >= 0) request_frames(2);
 }
@@ -262,12 +326,17 @@ void draw_controllers_page(App& app, Units w) {
     gap(26_u);
     settings_notice_line(app.game_settings, w);
 
+    // A click or Escape ends a test as well, for the mouse and the keyboard.
+    if (app.pad_testing &&
+        (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)))
+        stop_testing(app);
     list_connected_pads(app);
     const SDL_JoystickID* pads = app.connected_pads.data();
     const int count = static_cast<int>(app.connected_pads.size());
     if (count > 0) app.tested_pad = std::clamp(app.tested_pad, 0, count - 1);
     draw_connected_card(app, w, pads, count);
     if (count > 0) draw_test_card(app, w, pads, count);
+    else app.pad_testing = false;
 
     if (used_actions(*app.profile) > 0) draw_bindings(app, w);
     if (!app.profile->help_sections.empty()) draw_help(app, w);

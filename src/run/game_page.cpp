@@ -59,6 +59,18 @@ void draw_status_mark(const Card& card, int32_t status) {
     else check_mark(t[kAccent], centre, 12_u);
 }
 
+// Hands the focus recorded when a gamepad first showed the cursor on to the last item (Play,
+// or "Choose…" while no set is chosen), unless the user has moved it since.
+void hand_start_focus(App& app, bool enabled) {
+    if (app.start_focus_id == 0) return;
+    if (GImGui->NavId != app.start_focus_id) {
+        app.start_focus_id = 0;
+    } else if (enabled) {
+        focus_last_item();
+        app.start_focus_id = 0;
+    }
+}
+
 void draw_rom_card(App& app, Units w, int32_t status, const char* message) {
     const GameProfile& profile = *app.profile;
     const bool checking = app.checking;
@@ -66,14 +78,18 @@ void draw_rom_card(App& app, Units w, int32_t status, const char* message) {
     section_heading(profile.rom_section_title);
     Card card;
     card_open(card, w);
-    const char* first = ellipsize_front(chosen ? app.game_path.c_str() : profile.rom_placeholder,
-                                        kRegular, 14, w - 200_u, app.rom_text);
+    // Only a path is cut at the front, where its least telling part is; the sentence shown
+    // before a choice wraps like any row's title.
+    const char* first = chosen ? ellipsize_front(app.game_path.c_str(), kRegular, 14, w - 200_u, app.rom_text)
+                               : profile.rom_placeholder;
     const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message : "";
     Row row = row_begin(w, first, second, 130_u, 36_u);
     if (button("Choose\xE2\x80\xA6", kButtonSecondary, !checking, 130_u, 36_u)) {
         if (gamepad_navigating()) app.open_file_chooser();
         else open_system_file_dialog(app);
     }
+    // With no set chosen there is nothing to play: the gamepad's start focus goes here.
+    if (!chosen) hand_start_focus(app, !checking);
     row_end(row);
     draw_file_chooser(app);
     if (chosen && !checking) draw_status_mark(card, status);
@@ -132,17 +148,6 @@ void draw_features_summary(App& app) {
     gap(12_u);
 }
 
-// Hands the focus recorded when a gamepad first showed the cursor on to Play, unless the user
-// has moved it since.
-void hand_focus_to_play(App& app, bool play_enabled) {
-    if (app.start_focus_id == 0) return;
-    if (GImGui->NavId != app.start_focus_id) {
-        app.start_focus_id = 0;
-    } else if (play_enabled) {
-        focus_last_item();
-        app.start_focus_id = 0;
-    }
-}
 
 void draw_message_line(App& app, Units w, bool program_found, bool running) {
     char line[512];
@@ -210,7 +215,7 @@ void draw_game_page(App& app, Units w) {
     if (profile.show_features_summary) draw_features_summary(app);
     if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200_u, 48_u))
         app.play();
-    hand_focus_to_play(app, play_enabled);
+    hand_start_focus(app, play_enabled);
     draw_message_line(app, w, program_found, running);
 
     if (app.can_add_to_steam()) draw_steam_card(app, w, play_enabled);

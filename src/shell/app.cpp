@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/app.h"
 
+#include <SDL3/SDL_gamepad.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -152,6 +153,10 @@ void App::window_shown() {
 }
 
 bool App::handle_event(const SDL_Event& event) {
+    if (event.type == SDL_EVENT_GAMEPAD_ADDED)
+        pad_labels = face_labels_of_type(SDL_GetGamepadTypeForID(event.gdevice.which));
+    else if (event.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN)
+        pad_labels = face_labels_of_type(SDL_GetGamepadTypeForID(event.gbutton.which));
     if (waiting_action >= 0 && capture_binding_event(*this, event)) return true;
     switch (event.type) {
     case SDL_EVENT_GAMEPAD_ADDED:
@@ -164,8 +169,9 @@ bool App::handle_event(const SDL_Event& event) {
     case SDL_EVENT_DROP_FILE: {
         if (!event.drop.data) return true;
         // The drop leaves the Controllers page; a binding left waiting would take the next
-        // key unseen.
+        // key unseen, and a test left on would keep the navigation off.
         waiting_action = -1;
+        pad_testing = false;
         const auto& pages = profile->extra_pages;
         int32_t taker = -1;
         if (page < static_cast<int32_t>(pages.size()) && pages[page].on_drop) taker = page;
@@ -251,8 +257,13 @@ void App::draw_page_area(float width, float height) {
     } else if (page == features_page + 1) {
         draw_controllers_page(*this, content_width);
     }
-    // Room under the page for the on-screen keyboard, so every result can scroll above it.
-    ImGui::Dummy(ImVec2(0, px(40) + keyboard_panel_height(onscreen_keyboard)));
+    // Room under the page for the on-screen keyboard, so every result can scroll above it,
+    // and a view's worth, so that the field stays at the top of the view however few results
+    // a change of the search leaves.
+    const float keyboard_room = onscreen_keyboard.open
+                                    ? std::max(keyboard_panel_height(onscreen_keyboard), height)
+                                    : 0.0f;
+    ImGui::Dummy(ImVec2(0, px(40) + keyboard_room));
     if (onscreen_keyboard.bring_field_up) {
         // Its field goes to the top of the view, so the results show between it and the keys.
         onscreen_keyboard.bring_field_up = false;

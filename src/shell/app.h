@@ -105,6 +105,10 @@ public:
     std::string steam_message;
     SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
     int32_t tested_pad = 0;
+    // The tested gamepad's buttons are only shown, not acted on, until its east button has
+    // been held for a second (or a click, Escape); SDL ticks since it has been held, else 0.
+    bool pad_testing = false;
+    uint64_t leave_test_held_since_ms = 0;
     BindingTable bindings{};
     int32_t binding_player = 0;
     int32_t waiting_action = -1;
@@ -115,6 +119,9 @@ public:
     // again once pads_changed says one arrived or left.
     std::vector<SDL_JoystickID> connected_pads;
     bool pads_changed = true;
+    // The face labels of the gamepad that last arrived or was pressed; kept when it leaves, so
+    // the texts that name its buttons still speak of the gamepad in the user's hands.
+    FaceLabels pad_labels = FaceLabels::Unknown;
     bool shown = false;
     bool gamepad_focus_pending = false;
     bool first_focus_pending = true;

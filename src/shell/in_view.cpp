@@ -13,6 +13,9 @@ float scroll_to_show(float item_top, float item_bottom, float view_top, float vi
         target = scroll - (room_top - item_top);
     else if (item_bottom > room_bottom)
         target = scroll + (item_bottom - room_bottom);
+    // Up to an item near the page's top (its first, say): the page from its top, title and
+    // all, when the item fits in the view that way.
+    if (target < scroll && item_bottom - view_top + scroll <= room_bottom - view_top) target = 0;
     return std::clamp(target, 0.0f, std::max(max_scroll, 0.0f));
 }
 

@@ -7,7 +7,9 @@ namespace zephr {
 
 // The scroll at which the item [item_top, item_bottom) lies inside the view
 // [view_top + margin, view_bottom - margin). Positions are on screen as drawn at `scroll`;
-// the result is kept within 0 .. max_scroll. An item taller than the room shows its top.
+// the result is kept within 0 .. max_scroll. An item taller than the room shows its top. A
+// move up to an item that fits in the room with the page shown from its top gives 0, so what
+// is above the page's first items (its title) comes back into view.
 float scroll_to_show(float item_top, float item_bottom, float view_top, float view_bottom,
                      float margin, float scroll, float max_scroll);
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
+#include "controls/bindings.h"
 #include "shell/app.h"
 #include "shell/look.h"
 
@@ -20,12 +23,19 @@ constexpr float kMargin = 16;
 constexpr float kMaxKeyWidth = 60;
 constexpr float kHelpGap = 10;
 constexpr float kHelpSize = 12.5f;
+constexpr float kHelpLine = 17;  // the legend's two lines, apart
 
-const char* const kHelp = "A types  \u00b7  X deletes  \u00b7  Y space  \u00b7  B closes";
+// The legend's two lines, by the labels of the gamepad in the user's hands.
+void write_legend(char (&first)[128], char (&second)[128], FaceLabels labels) {
+    std::snprintf(first, sizeof first, "%s types  \u00b7  %s deletes, held down clears all  \u00b7  %s space",
+                  face_label(labels, 0), face_label(labels, 2), face_label(labels, 3));
+    std::snprintf(second, sizeof second, "%s and %s move the cursor  \u00b7  Start done  \u00b7  %s closes",
+                  face_label(labels, 9), face_label(labels, 10), face_label(labels, 1));
+}
 
 float panel_height_px() {
     return px(kMargin) * 2 + kKeyboardRows * px(kKeyHeight) + (kKeyboardRows - 1) * px(kKeyGap) +
-           px(kHelpGap) + std::round(kHelpSize * ui_scale());
+           px(kHelpGap) + 2 * std::round(kHelpLine * ui_scale());
 }
 
 // The page area, where the panel sits: right of the sidebar.
@@ -39,9 +49,11 @@ ImRect panel_rect(const OnscreenKeyboard& keyboard) {
 // What a key does to the served buffer; false when it closes the keyboard.
 bool press(OnscreenKeyboard& keyboard, const ScreenKey& key) {
     switch (key.action) {
-    case KeyAction::Type: type_character(keyboard.buffer, keyboard.capacity, key.label[0]); break;
-    case KeyAction::Space: type_character(keyboard.buffer, keyboard.capacity, ' '); break;
-    case KeyAction::Delete: delete_character(keyboard.buffer); break;
+    case KeyAction::Type:
+        type_character(keyboard.buffer, keyboard.capacity, &keyboard.caret, key.label[0]);
+        break;
+    case KeyAction::Space: type_character(keyboard.buffer, keyboard.capacity, &keyboard.caret, ' '); break;
+    case KeyAction::Delete: delete_character(keyboard.buffer, &keyboard.caret); break;
     case KeyAction::Done: return false;
     }
     return true;
@@ -63,9 +75,22 @@ bool apply_gamepad(OnscreenKeyboard& keyboard) {
         keyboard.focus = move_key_focus(keyboard.focus, KeyMove::Left);
     if (pressed_any({ImGuiKey_GamepadDpadRight, ImGuiKey_GamepadLStickRight}))
         keyboard.focus = move_key_focus(keyboard.focus, KeyMove::Right);
-    if (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceLeft, true)) delete_character(keyboard.buffer);
+    if (ImGui::IsKeyPressed(ImGuiKey_GamepadL1, true))
+        keyboard.caret = caret_left(keyboard.buffer, keyboard.caret);
+    if (ImGui::IsKeyPressed(ImGuiKey_GamepadR1, true))
+        keyboard.caret = caret_right(keyboard.buffer, keyboard.caret);
+    // The delete button takes one character; held on, the whole text, once per hold.
+    if (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceLeft, false)) {
+        delete_character(keyboard.buffer, &keyboard.caret);
+        keyboard.cleared_in_hold = false;
+    }
+    if (ImGui::IsKeyDown(ImGuiKey_GamepadFaceLeft) && !keyboard.cleared_in_hold &&
+        ImGui::GetKeyData(ImGuiKey_GamepadFaceLeft)->DownDuration >= kClearHoldSeconds) {
+        clear_text(keyboard.buffer, &keyboard.caret);
+        keyboard.cleared_in_hold = true;
+    }
     if (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceUp, true))
-        type_character(keyboard.buffer, keyboard.capacity, ' ');
+        type_character(keyboard.buffer, keyboard.capacity, &keyboard.caret, ' ');
     if (ImGui::IsKeyPressed(ImGuiKey_GamepadFaceDown, true)) {
         const KeyRow& row = keyboard_row(keyboard.focus.row);
         if (!press(keyboard, row.keys[keyboard.focus.key])) return false;
@@ -89,6 +114,8 @@ float keyboard_panel_top(const OnscreenKeyboard& keyboard) {
 void draw_keyboard_panel(App& app) {
     OnscreenKeyboard& keyboard = app.onscreen_keyboard;
     if (!keyboard.open) return;
+    // The field's own clear button or typing may have shortened the text under the caret.
+    keyboard.caret = std::min(keyboard.caret, std::strlen(keyboard.buffer));
     // The press that opened the keyboard is not also its first key.
     if (ImGui::GetFrameCount() != keyboard.opened_frame && !apply_gamepad(keyboard)) {
         keyboard.close();
@@ -150,9 +177,14 @@ void draw_keyboard_panel(App& app) {
     ImGui::PopFont();
     const float help_top = rect.Min.y + px(kMargin) + kKeyboardRows * (key_h + gap) - gap + px(kHelpGap);
     ImGui::PushFont(face_font(kRegular), kHelpSize);
-    const ImVec2 help = ImGui::CalcTextSize(kHelp);
-    dl->AddText(ImVec2(std::round(rect.GetCenter().x - help.x / 2), std::round(help_top)),
-                t[kSecondaryText], kHelp);
+    char legend[2][128];
+    write_legend(legend[0], legend[1], app.pad_labels);
+    for (int line = 0; line < 2; ++line) {
+        const ImVec2 help = ImGui::CalcTextSize(legend[line]);
+        dl->AddText(ImVec2(std::round(std::max(rect.Min.x + px(kMargin), rect.GetCenter().x - help.x / 2)),
+                           std::round(help_top + line * std::round(kHelpLine * ui_scale()))),
+                    t[kSecondaryText], legend[line]);
+    }
     ImGui::PopFont();
     ImGui::End();
     // A click elsewhere in the window puts the keyboard away, as B does.

@@ -204,10 +204,10 @@ int run_window(const zephr::CommandLine& cl) {
         drop.drop.data = path.c_str();
         app->handle_event(drop);
     }
-    if (cl.screenshot_prefix.empty()) {
-        SDL_ShowWindow(window);
-        app->window_shown();
-    }
+    if (cl.screenshot_prefix.empty()) SDL_ShowWindow(window);
+    // A screenshot's window stays hidden but starts as a shown one does (the focus a gamepad
+    // gives), so a script leads where it leads a user.
+    app->window_shown();
     Uint64 last_present = SDL_GetTicksNS();
     zephr::ShownFrame shown_frame;
 
@@ -266,7 +266,7 @@ int run_window(const zephr::CommandLine& cl) {
             continue;
         }
         // The on-screen keyboard takes the gamepad for itself while it is open.
-        set_navigation(app->waiting_action < 0 && !app->pad_capture_ended &&
+        set_navigation(app->waiting_action < 0 && !app->pad_capture_ended && !app->pad_testing &&
                        !app->game_process.running() && !app->onscreen_keyboard.open);
         // Fonts for names in other scripts join the atlas between frames, never inside one.
         if (zephr::load_wanted_glyphs()) zephr::request_frames(3);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/onscreen_keyboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zephr {
@@ -24,12 +25,19 @@ constexpr ScreenKey kBottom[] = {
     {"z", KeyAction::Type, 1.5f, 1}, {"x", KeyAction::Type, 2.5f, 1}, {"c", KeyAction::Type, 3.5f, 1},
     {"v", KeyAction::Type, 4.5f, 1}, {"b", KeyAction::Type, 5.5f, 1}, {"n", KeyAction::Type, 6.5f, 1},
     {"m", KeyAction::Type, 7.5f, 1}};
+constexpr ScreenKey kSymbols[] = {
+    {"_", KeyAction::Type, 0, 1}, {"-", KeyAction::Type, 1, 1}, {".", KeyAction::Type, 2, 1},
+    {"'", KeyAction::Type, 3, 1}, {"/", KeyAction::Type, 4, 1}, {":", KeyAction::Type, 5, 1},
+    {"&", KeyAction::Type, 6, 1}, {"+", KeyAction::Type, 7, 1}, {"(", KeyAction::Type, 8, 1},
+    {")", KeyAction::Type, 9, 1}};
 constexpr ScreenKey kActions[] = {{"Space", KeyAction::Space, 1.5f, 5},
                                   {"Delete", KeyAction::Delete, 6.5f, 1.75f},
                                   {"Done", KeyAction::Done, 8.25f, 1.75f}};
 
-constexpr KeyRow kRows[kKeyboardRows] = {{kDigits, 10}, {kTop, 10}, {kMiddle, 9}, {kBottom, 7},
-                                         {kActions, 3}};
+constexpr KeyRow kRows[kKeyboardRows] = {{kDigits, 10}, {kTop, 10},     {kMiddle, 9},
+                                         {kBottom, 7},  {kSymbols, 10}, {kActions, 3}};
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The key of `row` under x (in key widths): the one whose span holds x, taking the right one
 // where two meet; else the nearest.
@@ -56,10 +64,10 @@ KeyFocus move_key_focus(KeyFocus focus, KeyMove move) {
     const KeyRow& row = kRows[focus.row];
     switch (move) {
     case KeyMove::Left:
-        if (focus.key > 0) --focus.key;
+        focus.key = focus.key > 0 ? focus.key - 1 : row.count - 1;
         break;
     case KeyMove::Right:
-        if (focus.key + 1 < row.count) ++focus.key;
+        focus.key = focus.key + 1 < row.count ? focus.key + 1 : 0;
         break;
     case KeyMove::Up:
     case KeyMove::Down: {
@@ -74,23 +82,59 @@ KeyFocus move_key_focus(KeyFocus focus, KeyMove move) {
     return focus;
 }
 
-bool type_character(char* buffer, size_t capacity, char c) {
+bool type_character(char* buffer, size_t capacity, size_t* caret, char c) {
     const size_t length = std::strlen(buffer);
     if (length + 1 >= capacity) return false;
-    buffer[length] = c;
-    buffer[length + 1] = '\0';
+    const size_t at = std::min(*caret, length);
+    std::memmove(buffer + at + 1, buffer + at, length - at + 1);
+    buffer[at] = c;
+    *caret = at + 1;
     return true;
 }
 
-bool delete_character(char* buffer) {
-    size_t length = std::strlen(buffer);
-    if (length == 0) return false;
+bool delete_character(char* buffer, size_t* caret) {
+    const size_t length = std::strlen(buffer);
+    const size_t end = std::min(*caret, length);
+    if (end == 0) return false;
+    const size_t start = caret_left(buffer, end);
+    std::memmove(buffer + start, buffer + end, length - end + 1);
+    *caret = start;
+    return true;
+}
+
+bool clear_text(char* buffer, size_t* caret) {
+    *caret = 0;
+    if (buffer[0] == '\0') return false;
+    buffer[0] = '\0';
+    return true;
+}
+
+size_t caret_left(const char* buffer, size_t caret) {
+    size_t at = std::min(caret, std::strlen(buffer));
+    if (at == 0) return 0;
     // Back over continuation bytes (10xxxxxx) to the sequence's first byte.
     do {
-        --length;
-    } while (length > 0 && (static_cast<unsigned char>(buffer[length]) & 0xC0) == 0x80);
-    buffer[length] = '\0';
-    return true;
+        --at;
+    } while (at > 0 && continuation(buffer[at]));
+    return at;
+}
+
+size_t caret_right(const char* buffer, size_t caret) {
+    const size_t length = std::strlen(buffer);
+    size_t at = std::min(caret, length);
+    if (at == length) return at;
+    do {
+        ++at;
+    } while (at < length && continuation(buffer[at]));
+    return at;
+}
+
+float scroll_to_caret(float scroll, float caret_x, float text_width, float view_width) {
+    if (caret_x < scroll) scroll = caret_x;
+    if (caret_x > scroll + view_width) scroll = caret_x - view_width;
+    // No empty room right of the text while the caret is at its end.
+    scroll = std::min(scroll, std::max(0.0f, std::max(text_width, caret_x) - view_width));
+    return std::max(scroll, 0.0f);
 }
 
 void OnscreenKeyboard::open_for(char* text, size_t text_capacity, uint32_t id, int32_t frame) {
@@ -98,7 +142,9 @@ void OnscreenKeyboard::open_for(char* text, size_t text_capacity, uint32_t id, i
     buffer = text;
     capacity = text_capacity;
     field_id = id;
-    focus = KeyFocus{};
+    caret = std::strlen(text);
+    field_scroll = 0;
+    cleared_in_hold = false;
     opened_frame = frame;
     bring_field_up = true;
 }

@@ -234,6 +234,16 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
         desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
         desc.vendor_id = 1;
         desc.product_id = static_cast<Uint16>(1 + i);
+        // A maker's ids make SDL take the gamepad for one of that maker's, with its labels.
+        if (const char* type = SDL_getenv("QUORVEX_PRESS_GAMEPAD_TYPE")) {
+            if (std::strcmp(type, "playstation") == 0) {
+                desc.vendor_id = 0x054c;
+                desc.product_id = 0x09cc;
+            } else if (std::strcmp(type, "nintendo") == 0) {
+                desc.vendor_id = 0x057e;
+                desc.product_id = 0x2009;
+            }
+        }
         desc.naxes = 6;
         desc.nbuttons = 26;
         desc.name = name;  // SDL keeps its own copy

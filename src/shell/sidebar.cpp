@@ -57,10 +57,14 @@ bool any_pressed(std::initializer_list<ImGuiKey> keys, bool repeat) {
 
 void navigation_step(App& app) {
     ImGuiContext& g = *GImGui;
+    // The west face button is the launcher's own (it clears a binding, deletes a character):
+    // the interface library's tap on it, which toggles to a menu layer that no window has,
+    // would send the focus up to the sidebar on its release.
+    g.NavWindowingToggleLayer = false;
     bool pad_held = false;
     for (int k = ImGuiKey_GamepadStart; k <= ImGuiKey_GamepadRStickDown && !pad_held; ++k)
         pad_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));
-    const bool capturing = app.waiting_action >= 0;
+    const bool capturing = app.waiting_action >= 0 || app.pad_testing;
     if (pad_held) {
         request_frames(2);
     } else if (!capturing && app.pad_capture_ended) {

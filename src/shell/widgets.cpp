@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "shell/frame_pacing.h"
 #include "shell/in_view.h"
@@ -305,9 +306,26 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_NavCursor, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, t[kFaintText]);
-    ImGui::PushStyleColor(ImGuiCol_Text, t[kText]);
-    ImGui::SetNextItemWidth(width_px - px(70));
+    // While the on-screen keyboard serves the field, the text is drawn here below with its
+    // caret, scrolled to keep the caret in view.
+    ImGui::PushStyleColor(ImGuiCol_Text, served ? IM_COL32(0, 0, 0, 0) : t[kText]);
+    const float text_left = bb.Min.x + px(34), view_width = width_px - px(70);
+    ImGui::SetNextItemWidth(view_width);
     bool changed = ImGui::InputTextWithHint("##text", hint, buffer, capacity);
+    if (served) {
+        // The field's clear button may have emptied the text under the caret this frame.
+        keyboard->caret = std::min(keyboard->caret, std::strlen(buffer));
+        const float caret_x = ImGui::CalcTextSize(buffer, buffer + keyboard->caret).x;
+        const float text_width = ImGui::CalcTextSize(buffer).x;
+        keyboard->field_scroll =
+            scroll_to_caret(keyboard->field_scroll, caret_x, text_width, view_width - px(2));
+        const ImVec4 clip(text_left, bb.Min.y, text_left + view_width, bb.Max.y);
+        dl->AddText(nullptr, 0, ImVec2(text_left - keyboard->field_scroll, text_top), t[kText],
+                    buffer, nullptr, 0, &clip);
+        const float x = std::round(text_left - keyboard->field_scroll + caret_x);
+        dl->AddRectFilled(ImVec2(x, text_top), ImVec2(x + std::max(1.0f, px(1.5f)), text_top + ImGui::GetFontSize()),
+                          t[kAccent]);
+    }
     // ImGui's own editing would hold a copy of the text that the on-screen keyboard changes
     // underneath it.
     if (served && g.ActiveId == input_id) ImGui::ClearActiveID();

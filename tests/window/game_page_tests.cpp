@@ -345,10 +345,10 @@ protected:
 
 TEST_F(ChooserWindow, OpensWithThePadAndClosesWithBOrEscape) {
     // The modal popup dims the whole window, the sidebar included.
-    Image open = capture("RRA");
+    Image open = capture("BRA");
     EXPECT_NE(open.pixel(5, 300), kSidebar);
     EXPECT_NE(open.pixel(5, 300), 0u);
-    for (const char* script : {"RRAB", "RRAx"}) {
+    for (const char* script : {"BRAB", "BRAx"}) {
         Image closed = capture(script);
         EXPECT_EQ(closed.pixel(5, 300), kSidebar) << script;
     }
@@ -358,7 +358,7 @@ TEST_F(ChooserWindow, OpensWithThePadAndClosesWithBOrEscape) {
 TEST_F(ChooserWindow, EntersAFolderGoesBackAndPicksTheZip) {
     // Rows at the start: "..", "pick/", "rom/" (hidden folders and other files never show).
     // pick/ is entered and left with "..", which then has the focus; then rom/ and its zip.
-    Image img = capture("RRA" "DA" "A" "DDA" "DA");
+    Image img = capture("BRA" "DA" "A" "DDA" "DA");
     EXPECT_EQ(ini_value("game", "rom"), (l / "rom" / "quorvex.zip").string());
     EXPECT_EQ(img.pixel(5, 300), kSidebar);  // closed
     GamePage page = read_page(img);
@@ -398,7 +398,7 @@ TEST_F(ChooserWindow, UseThisFolderTakesALooseSet) {
     harness::make_rom_set(l / "loose", "loose");
     // Rows: "..", "loose/", "pick/", "rom/". Into loose/ (no zip there, so only ".."), down to
     // "Cancel", right to "Use this folder", and press it.
-    Image img = capture("RRA" "DA" "DRA");
+    Image img = capture("BRA" "DA" "DRA");
     EXPECT_EQ(ini_value("game", "rom"), (l / "loose").string());
     EXPECT_EQ(img.pixel(5, 300), kSidebar);  // closed
     GamePage page = read_page(img);
@@ -414,8 +414,8 @@ TEST_F(ChooserWindow, AFolderNamedInJapaneseIsDrawnWithItsGlyphs) {
         GTEST_SKIP() << "no font with Japanese glyphs installed (tools/setup.sh installs one)";
     fs::create_directories(l / "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // 日本語, listed last
     std::ofstream(dir / "no-fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    const Image with_font = capture("RRA");
-    const Image without = capture("RRA", {{"FONTCONFIG_FILE", (dir / "no-fonts.conf").string()}});
+    const Image with_font = capture("BRA");
+    const Image without = capture("BRA", {{"FONTCONFIG_FILE", (dir / "no-fonts.conf").string()}});
     ASSERT_FALSE(with_font.empty());
     ASSERT_FALSE(without.empty());
     EXPECT_NE(without.pixel(5, 300), kSidebar);  // the chooser is open either way

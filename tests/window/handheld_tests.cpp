@@ -184,6 +184,47 @@ TEST_F(Handheld, TheStartFocusIsInViewWithARowsGap) {
     }
 }
 
+// A screenshot run starts with the focus a shown window has, so scripts lead where they lead
+// a user: on Play with a usable set beside the launcher, and on "Choose…" at a first start
+// without one, where there is nothing to play yet.
+TEST_F(Handheld, TheStartFocusIsTheSameShownOrCapturedAndOnChooseWithoutASet) {
+    const struct {
+        const char* what;
+        bool with_set;
+        int button_width;  // Play 200, "Choose…" 130
+    } cases[] = {{"with a set", true, 200}, {"first start", false, 130}};
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    for (const auto& c : cases) {
+        fs::remove_all(home());
+        fs::create_directories(home());
+        fs::remove_all(dir / "l" / "rom");
+        if (c.with_set) ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+        Box shown_ring;
+        {
+            harness::RunningLauncher running(at({"--size", "980x660", "--press", ""}, "1", pad));
+            Image previous;
+            const Image img = running.capture_when([&](const Image& i) {
+                int n = 1;
+                if (!previous.empty()) changes(previous, i, &n);
+                previous = i;
+                return n == 0 && !extent_of(i, kAccent, 40, whole(i)).empty();
+            }, 30000);
+            shown_ring = extent_of(img, kAccent, 40, whole(img));
+        }
+        ASSERT_FALSE(shown_ring.empty()) << c.what << ": no focus in the shown window";
+        const Image captured = screenshot(at({"--size", "980x660"}, "1", pad), "");
+        const Box ring = extent_of(captured, kAccent, 40, whole(captured));
+        ASSERT_FALSE(ring.empty()) << c.what << ": no focus in the screenshot";
+        EXPECT_NEAR(ring.left, shown_ring.left, 1) << c.what;
+        EXPECT_NEAR(ring.top, shown_ring.top, 1) << c.what;
+        EXPECT_NEAR(ring.right, shown_ring.right, 1) << c.what;
+        EXPECT_NEAR(ring.bottom, shown_ring.bottom, 1) << c.what;
+        // The ring lies a few pixels outside its button.
+        EXPECT_GE(ring.right - ring.left, c.button_width + 4) << c.what;
+        EXPECT_LE(ring.right - ring.left, c.button_width + 16) << c.what;
+    }
+}
+
 // The last choice list of the Features page (Faster menus: Off, Short, None), reached by
 // moving down to it: every row of its list is inside the window, and the row drawn with the
 // focus is the one that is stored.
@@ -297,6 +338,99 @@ TEST_F(Handheld, TheTestCardShowsAPulledTrigger) {
     EXPECT_LT(changed.bottom - changed.top, 24) << "one line changes";
 }
 
+// A wait that ends by itself leaves the focus ring on the binding that waited, as a press that
+// ends it does, for a gamepad input as for a key.
+TEST_F(Handheld, TheRingComesBackOnTheBindingAfterAWaitEndsByItself) {
+    const struct {
+        const char* what;
+        const char* script;
+        std::map<std::string, std::string> env;
+    } cases[] = {
+        // Into the page on the Test button, down the right-hand column to Light punch's
+        // gamepad input, A starts the wait.
+        {"gamepad", "2rr" "DDDDDD" "A", {{"QUORVEX_PRESS_GAMEPADS", "1"}}},
+        // No gamepad: into the page on Player 1, down to Light punch's key, Return.
+        {"key", "2rr" "d" "e", {}},
+    };
+    for (const auto& c : cases) {
+        harness::RunningLauncher running(at({"--press", c.script}, "1", c.env));
+        const Image waiting = running.capture_when([](const Image& i) { return waiting_fill(i) > 3000; }, 30000);
+        ASSERT_GT(waiting_fill(waiting), 3000) << c.what << ": the wait never began";
+        // Where the waiting button is: its wash.
+        Box wash{waiting.width, waiting.height, 0, 0};
+        for (int y = 0; y < waiting.height; ++y)
+            for (int x = 0; x < waiting.width; ++x) {
+                const uint32_t p = waiting.pixel(x, y);
+                const int r = static_cast<int>(p >> 24), g = static_cast<int>((p >> 16) & 0xff);
+                if (r > 0xd8 && g > 0xb0 && r - g > 12)
+                    wash = Box{std::min(wash.left, x), std::min(wash.top, y), std::max(wash.right, x + 1),
+                               std::max(wash.bottom, y + 1)};
+            }
+        // Ended, and settled: two captures alike with no wash left.
+        Image previous;
+        const Image ended = running.capture_when([&](const Image& i) {
+            int n = 1;
+            if (!previous.empty()) changes(previous, i, &n);
+            previous = i;
+            return waiting_fill(i) < 100 && n == 0;
+        }, 60000);
+        ASSERT_LT(waiting_fill(ended), 100) << c.what << ": the wait never ended";
+        const Box ring = extent_of(ended, kAccent, 40, whole(ended));
+        ASSERT_FALSE(ring.empty()) << c.what << ": no focus ring after the wait";
+        EXPECT_GT(ended.count_near(kAccent, 0, 0, ended.width, ended.height, 40), 300) << c.what;
+        // Around the button that waited, a few pixels outside it.
+        EXPECT_LE(ring.left, wash.left) << c.what;
+        EXPECT_GE(ring.right, wash.right) << c.what;
+        EXPECT_LE(ring.top, wash.top) << c.what;
+        EXPECT_GE(ring.bottom, wash.bottom) << c.what;
+        EXPECT_LT(ring.bottom - ring.top, wash.bottom - wash.top + 16) << c.what;
+    }
+}
+
+// The west face button on a focused binding leaves it with nothing, key or gamepad input, as
+// Backspace does during a wait.
+TEST_F(Handheld, TheWestButtonClearsTheFocusedBinding) {
+    const struct {
+        const char* script;
+        const char* section;
+    } cases[] = {
+        // Into the page on the Test button, down the right-hand column to Light punch's
+        // gamepad input; left to its key.
+        {"2rr" "DDDDDD" "X", "gamepad1"},
+        {"2rr" "DDDDDD" "L" "X", "keyboard1"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(home() / "settings.ini") << "[features]\npreset=enhanced\n";
+        const Image img = screenshot(at({}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}}), c.script);
+        // The focus stays on the binding, in the page: no ring in the sidebar.
+        EXPECT_TRUE(extent_of(img, kAccent, 40, Box{0, 0, 219, img.height}).empty())
+            << c.script << ": the focus left the page";
+        EXPECT_FALSE(extent_of(img, kAccent, 40, Box{221, 0, img.width, img.height}).empty()) << c.script;
+        EXPECT_EQ(harness::ini_value(settings(), c.section, "lp"), "none") << c.script << "\n" << settings();
+        EXPECT_EQ(harness::ini_value(settings(), c.section, "mp"),
+                  c.section == std::string("gamepad1") ? "y" : "S") << "nothing else changes";
+    }
+}
+
+// While a gamepad is tested its buttons are only shown: B, the left shoulder and A neither
+// leave the page nor start a binding. Holding B for a second leaves the test; then B goes
+// back to the sidebar as everywhere.
+TEST_F(Handheld, TheTestCardTakesNoActionUntilBIsHeld) {
+    const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+    const std::string before = settings();
+    // Into the page on the Test button; A starts the test.
+    const Image testing = screenshot(at({}, "1", pad), "2rr" "A");
+    const Image pressed = screenshot(at({}, "1", pad), "2rr" "A" "B[A" "DA");
+    int count = 0;
+    const Box moved = changes(testing, pressed, &count);
+    EXPECT_EQ(count, 0) << "the presses changed rows " << moved.top << ".." << moved.bottom;
+    EXPECT_EQ(settings(), before) << "nothing was bound";
+    const Image left = screenshot(at({}, "1", pad), "2rr" "A" "*B~B" "B");
+    EXPECT_FALSE(extent_of(left, kAccent, 40, Box{0, 0, 219, left.height}).empty())
+        << "after the hold, B goes back to the sidebar";
+    EXPECT_TRUE(extent_of(testing, kAccent, 40, Box{0, 0, 219, testing.height}).empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Typing a search with the gamepad alone.
 // ---------------------------------------------------------------------------------------------
@@ -333,18 +467,93 @@ TEST_F(Handheld, AGamepadAloneTypesASearchOnTheOnscreenKeyboard) {
     const Box start_changes = changes(reference, closed_by_start, &count);
     EXPECT_TRUE(count == 0 || (start_changes.top >= field.top - 10 && start_changes.bottom <= field.bottom + 10))
         << count << " pixels differ in rows " << start_changes.top << ".." << start_changes.bottom;
-    // Open: besides the field, only the keyboard over the lower part of the window differs;
-    // the count line and the rows above it are the reference's.
-    const Box keys = extent_of(open, kAccent, 40, Box{220, field.bottom + 10, open.width, open.height});
+    // Open: the field goes to the top of the view and stays there as the results change
+    // ("hitt" found nothing, "hit" finds two), and under it the count line and the results are
+    // the reference's, above the keyboard.
+    const Box open_field = longest_run_down(open, 0xe3e3e8ff, 0, 600, 601);
+    ASSERT_GT(open_field.bottom - open_field.top, 30) << "no search field";
+    EXPECT_LT(open_field.top, 80) << "the field at the top of the view";
+    const int dy = open_field.top - field.top;
+    const Box keys = extent_of(open, kAccent, 40, Box{220, open_field.bottom + 10, open.width, open.height});
     ASSERT_FALSE(keys.empty()) << "no key has the focus";
     // The focused t is in the second row: its ring about 54 units under the panel's top.
     const int panel_top = keys.top - 60;
     int above = 0;
-    for (int y = field.bottom + 10; y < std::min(panel_top, open.height); ++y)
-        for (int x = 0; x < open.width; ++x) above += open.pixel(x, y) != reference.pixel(x, y);
+    // The page area only: the sidebar does not scroll with it, and the page's scroll bar
+    // shows at its right edge.
+    for (int y = open_field.bottom + 10; y < std::min(panel_top, reference.height + dy); ++y)
+        for (int x = 221; x < open.width - 16; ++x) above += open.pixel(x, y) != reference.pixel(x, y - dy);
     EXPECT_EQ(above, 0) << "the results above the keyboard differ from the typed search's";
-    EXPECT_GT(panel_top, field.bottom + 150) << "the count line and a result show above the keys";
+    EXPECT_GT(panel_top, open_field.bottom + 150) << "the count line and a result show above the keys";
     EXPECT_LT(keys.bottom, open.height);
+}
+
+// "first_hit" typed with the gamepad alone, the underscore from the symbols row put in
+// before "hit" by moving the caret back with the left shoulder: the search finds the one
+// feature with that id, as when typed on a keyboard.
+TEST_F(Handheld, AGamepadTypesFirstHitMovingTheCaret) {
+    std::ofstream(dir / "list") << "first_hit\tTraining\t0\tFlash the first hit\tA flash on a combo's first hit.\n"
+                                   "block\tTraining\t0\tDummy blocks\tThe dummy blocks.\n";
+    const std::map<std::string, std::string> env = {{"QUORVEX_PRESS_GAMEPADS", "1"},
+                                                    {"QUORVEX_STAND_IN_LIST_FILE", (dir / "list").string()}};
+    const harness::Launch l = at({"--size", "1280x800"}, "1", env);
+    // From q: f, i, r, s, t, then h, i, t; three to the left with the left shoulder; down to
+    // the symbols, along to _, A; B closes.
+    const std::string typed = "DRRRA" "URRRA" "LLLLA" "DLLA" "URRA" "DRA" "URA" "LLLA" "[[[" "DDD" "LLLLLA" "B";
+    const Image closed = screenshot(l, "]RDA" + typed);
+    const Image reference = screenshot(l, "1f\"first_hit\"");
+    const Image missed = screenshot(l, "1f\"firsthit_\"");  // what typing at the end would give
+    const Box field = longest_run_down(reference, 0xe3e3e8ff, 0, 600, 601);
+    ASSERT_GT(field.bottom - field.top, 30) << "no search field being edited";
+    int count = 0;
+    const Box differs = changes(reference, closed, &count);
+    EXPECT_TRUE(count == 0 || (differs.top >= field.top - 10 && differs.bottom <= field.bottom + 10))
+        << count << " pixels differ in rows " << differs.top << ".." << differs.bottom;
+    changes(reference, missed, &count);
+    EXPECT_GT(count, 1000) << "the search found the feature";
+}
+
+// X held down on the keyboard clears the whole search; a tap takes one character.
+TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearch) {
+    const harness::Launch l = at({"--size", "1280x800"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}});
+    const std::string hit = "DRRRRRA" "URA" "LLLA";  // from q: h, i, t
+    const Image empty = screenshot(l, "]RDA" "B");
+    const Image held = screenshot(l, "]RDA" + hit + "*X~X" "B");  // held about a second
+    const Image tapped = screenshot(l, "]RDA" + hit + "X" "B");
+    int count = 0;
+    const Box differs = changes(empty, held, &count);
+    EXPECT_EQ(count, 0) << "rows " << differs.top << ".." << differs.bottom << " differ from an empty search";
+    changes(empty, tapped, &count);
+    EXPECT_GT(count, 1000) << "a tap leaves \"hi\" and its results";
+}
+
+// The keyboard's legend names the buttons by the gamepad's own labels: the shapes of one
+// layout are longer words than the letters, and the other letter layout swaps them.
+TEST_F(Handheld, TheKeyboardLegendNamesTheGamepadsOwnButtons) {
+    const char* const types[] = {"", "playstation", "nintendo"};
+    Image legends[3];
+    Box ink[3];
+    for (int i = 0; i < 3; ++i) {
+        std::map<std::string, std::string> env = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
+        if (*types[i]) env["QUORVEX_PRESS_GAMEPAD_TYPE"] = types[i];
+        legends[i] = screenshot(at({"--size", "1280x800"}, "1", env), "]RDA");
+        ASSERT_FALSE(legends[i].empty()) << types[i];
+        // The legend's two lines at the panel's foot: whatever is not the panel's fill.
+        const Image& img = legends[i];
+        Box b{img.width, img.height, 0, 0};
+        for (int y = img.height - 56; y < img.height - 4; ++y)
+            for (int x = 240; x < img.width - 20; ++x)
+                if (!near(img.pixel(x, y), kCard, 8))
+                    b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+        ASSERT_LT(b.left, b.right) << types[i] << ": no legend";
+        ink[i] = b;
+    }
+    EXPECT_GT(ink[1].right - ink[1].left, ink[0].right - ink[0].left + 40) << "Cross, Square, Triangle, Circle";
+    // The same letters in other places: about as wide, not the same picture.
+    EXPECT_NEAR(ink[2].right - ink[2].left, ink[0].right - ink[0].left, 30);
+    int count = 0;
+    changes(legends[0], legends[2], &count);
+    EXPECT_GT(count, 50) << "the swapped layout's legend";
 }
 
 }  // namespace

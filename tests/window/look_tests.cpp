@@ -132,6 +132,51 @@ TEST_P(ThemedPages, EveryPageShowsTheSidebarInTheSystemTheme) {
     }
 }
 
+// The question before a reset is a popup like the lists: its corners are rounded, the page's
+// dimmed colour showing in them, in both themes.
+TEST_P(ThemedPages, TheResetQuestionHasThePopupsRoundedCorners) {
+    const Theme& t = GetParam();
+    const auto prefix = dir / "question";
+    // The Controllers page, into it on Player 1, right twice to "Back to the usual layout".
+    Outcome r = launch_with_portal({"--press", "2rrrre", "--screenshot", prefix.string()}, t.portal_scheme);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Image im = harness::load_png(prefix.string() + ".png");
+    ASSERT_FALSE(im.empty());
+    // The question's fill: the commonest colour around the window's middle, which the dimmed
+    // page around it never has.
+    std::vector<std::pair<uint32_t, int>> seen;
+    for (int y = im.height / 2 - 60; y < im.height / 2 + 60; ++y)
+        for (int x = im.width / 2 - 150; x < im.width / 2 + 150; ++x) {
+            const uint32_t p = im.pixel(x, y);
+            auto it = std::find_if(seen.begin(), seen.end(), [p](const auto& e) { return e.first == p; });
+            if (it == seen.end()) seen.push_back({p, 1});
+            else ++it->second;
+        }
+    const uint32_t fill = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+    EXPECT_NE(im.pixel(5, 300), t.sidebar) << "the window is dimmed under the question";
+    Ink box;  // around every pixel of the fill
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x)
+            if (im.pixel(x, y) == fill) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    ASSERT_GT(box.width(), 300) << "no question";
+    ASSERT_GT(box.height(), 80);
+    // A 4 x 4 square at each corner of the fill's box lies outside a 12-unit rounding.
+    const int corners[4][2] = {{box.x0, box.y0}, {box.x1 - 3, box.y0}, {box.x0, box.y1 - 3}, {box.x1 - 3, box.y1 - 3}};
+    for (const auto& c : corners) {
+        EXPECT_EQ(im.count(fill, c[0], c[1], c[0] + 4, c[1] + 4), 0) << "corner at " << c[0] << "," << c[1];
+    }
+    // The straight edges are the fill's.
+    EXPECT_EQ(im.pixel((box.x0 + box.x1) / 2, box.y0), fill);
+    EXPECT_EQ(im.pixel(box.x0, (box.y0 + box.y1) / 2), fill);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, ThemedPages, ::testing::Values(kLight, kDark),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -258,9 +303,11 @@ TEST_F(LookWindow, EveryPageAtScaleTwoIsItsScaleOneLayoutDoubled) {
         Image shots[2];
         for (int scale = 1; scale <= 2; ++scale) {
             const auto prefix = dir / (std::string(pages[page]) + std::to_string(scale));
-            // A gamepad, so that the Controllers page has its Test button and test card.
+            // A gamepad, so that the Controllers page has its Test button and test card. The
+            // gamepad shows the focus ring at start; a click in the page's margin hides it, as
+            // its line (at least 2 pixels at any scale) is no length of the layout.
             Outcome r = launch({"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                "--press", std::to_string(page), "--screenshot", prefix.string()},
+                                "--press", std::to_string(page) + "c", "--screenshot", prefix.string()},
                                {{"SDL_VIDEO_X11_SCALING_FACTOR", std::to_string(scale)},
                                 {"QUORVEX_PRESS_GAMEPADS", "1"}});
             ASSERT_EQ(r.status, 0) << r.output;

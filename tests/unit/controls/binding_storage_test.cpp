@@ -1,5 +1,6 @@
 // The binding sections of settings.ini: what each text reads as, the names written back, and
 // that writing keeps every other line of the file.
+#include <SDL3/SDL_gamepad.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -100,6 +101,25 @@ TEST(BindingStorage, NamesWrittenAreSdlsAndNoneForNothing) {
     EXPECT_STREQ(zephr::pad_display_name({11, -1}), "D-pad up");
     EXPECT_STREQ(zephr::pad_display_name({-1, 4}), "Left trigger");
     EXPECT_STREQ(zephr::pad_display_name({}), "Not set");
+    EXPECT_STREQ(zephr::pad_display_name({0, -1}, zephr::FaceLabels::Shapes), "Cross (bottom)");
+    EXPECT_STREQ(zephr::pad_display_name({16, -1}), "Back paddle 1 (upper right)");
+    EXPECT_STREQ(zephr::pad_display_name({20, -1}), "Touchpad");
+}
+
+// The labels of a gamepad follow what SDL says its type prints on the bottom button.
+TEST(BindingStorage, GamepadTypesGiveTheirFaceLabels) {
+    const struct {
+        SDL_GamepadType type;
+        zephr::FaceLabels labels;
+    } cases[] = {
+        {SDL_GAMEPAD_TYPE_XBOXONE, zephr::FaceLabels::Letters},
+        {SDL_GAMEPAD_TYPE_STANDARD, zephr::FaceLabels::Letters},
+        {SDL_GAMEPAD_TYPE_UNKNOWN, zephr::FaceLabels::Letters},
+        {SDL_GAMEPAD_TYPE_PS4, zephr::FaceLabels::Shapes},
+        {SDL_GAMEPAD_TYPE_PS5, zephr::FaceLabels::Shapes},
+        {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, zephr::FaceLabels::SwappedLetters},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zephr::face_labels_of_type(c.type), c.labels) << c.type;
 }
 
 TEST(BindingStorage, WritingFillsAllFourSectionsAndKeepsEveryOtherLine) {

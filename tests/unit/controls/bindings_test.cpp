@@ -2,6 +2,8 @@
 // the other player, and the way back to the usual layout.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "controls/bindings.h"
 #include "profile/game_profile.h"
 
@@ -119,17 +121,66 @@ TEST(Bindings, ResetGivesTheDefaultsBackAndTakesTheirKeysFromTheOtherPlayer) {
     EXPECT_EQ(t[1][kMk].key, 0) << "so does Down";
 }
 
-TEST(Bindings, GamepadTextsShowTheirDisplayNames) {
+TEST(Bindings, GamepadTextsShowTheirDisplayNamesInTheLabelsOfTheGamepadInUse) {
+    using zephr::FaceLabels;
     const struct {
         const char* stored;
+        FaceLabels labels;
         const char* shown;
     } cases[] = {
-        {"a", "A / Cross (bottom)"},   {"y", "Y / Triangle (top)"}, {"righttrigger", "Right trigger"},
-        {"dpleft", "D-pad left"},      {"back", "Back / Select"},   {"rightstick", "Right stick click"},
-        {"none", "Not set"},           {"misc1", "misc1"},          {"", ""},
-        {"A", "A"},  // the table is exact about case
+        // No gamepad seen yet: every usual label, by place.
+        {"a", FaceLabels::Unknown, "A / Cross (bottom)"},
+        {"y", FaceLabels::Unknown, "Y / Triangle (top)"},
+        {"a", FaceLabels::Letters, "A (bottom)"},
+        {"x", FaceLabels::Letters, "X (left)"},
+        {"a", FaceLabels::Shapes, "Cross (bottom)"},
+        {"b", FaceLabels::Shapes, "Circle (right)"},
+        {"x", FaceLabels::Shapes, "Square (left)"},
+        {"y", FaceLabels::Shapes, "Triangle (top)"},
+        // The swapped layout: its A is on the right, its B at the bottom.
+        {"a", FaceLabels::SwappedLetters, "B (bottom)"},
+        {"b", FaceLabels::SwappedLetters, "A (right)"},
+        {"x", FaceLabels::SwappedLetters, "Y (left)"},
+        {"y", FaceLabels::SwappedLetters, "X (top)"},
+        // Other inputs read the same on every gamepad, raw SDL names included.
+        {"righttrigger", FaceLabels::Shapes, "Right trigger"},
+        {"dpleft", FaceLabels::Unknown, "D-pad left"},
+        {"back", FaceLabels::Unknown, "Back / Select"},
+        {"rightstick", FaceLabels::Unknown, "Right stick click"},
+        {"guide", FaceLabels::Shapes, "Guide"},
+        {"paddle1", FaceLabels::Unknown, "Back paddle 1 (upper right)"},
+        {"paddle2", FaceLabels::Letters, "Back paddle 2 (upper left)"},
+        {"paddle3", FaceLabels::Unknown, "Back paddle 3 (lower right)"},
+        {"paddle4", FaceLabels::Unknown, "Back paddle 4 (lower left)"},
+        {"touchpad", FaceLabels::Shapes, "Touchpad"},
+        {"misc1", FaceLabels::Unknown, "Extra button"},
+        {"none", FaceLabels::Shapes, "Not set"},
+        {"misc2", FaceLabels::Unknown, "misc2"},  // unknown texts as they are
+        {"", FaceLabels::Unknown, ""},
+        {"A", FaceLabels::Letters, "A"},  // the table is exact about case
     };
-    for (const auto& c : cases) EXPECT_STREQ(zephr::pad_text_display_name(c.stored), c.shown) << c.stored;
+    for (const auto& c : cases)
+        EXPECT_STREQ(zephr::pad_text_display_name(c.stored, c.labels), c.shown)
+            << c.stored << " " << static_cast<int>(c.labels);
+}
+
+TEST(Bindings, FaceLabelsNameTheButtonsTheGamepadPrints) {
+    using zephr::FaceLabels;
+    const struct {
+        FaceLabels labels;
+        const char* names;  // bottom, right, left, top, left and right shoulder
+    } cases[] = {
+        {FaceLabels::Unknown, "A B X Y LB RB"},
+        {FaceLabels::Letters, "A B X Y LB RB"},
+        {FaceLabels::Shapes, "Cross Circle Square Triangle L1 R1"},
+        {FaceLabels::SwappedLetters, "B A Y X L R"},
+    };
+    for (const auto& c : cases) {
+        std::string names;
+        for (int b : {0, 1, 2, 3, 9, 10}) names += std::string(names.empty() ? "" : " ") + zephr::face_label(c.labels, b);
+        EXPECT_EQ(names, c.names);
+        for (int b : {-1, 4, 8, 11, 20}) EXPECT_EQ(zephr::face_label(c.labels, b), nullptr) << b;
+    }
 }
 
 }  // namespace

@@ -16,13 +16,15 @@ TEST(InView, TheFocusLiesARowsGapFromTheEdgesAndTheScrollStaysInRange) {
         {504, 540, 148},  // flush with the bottom edge: up by the margin
         {520, 556, 164},  // partly below
         {900, 936, 400},  // far below: as far as the page goes
-        {10, 46, 62},     // under the top margin
+        {10, 46, 0},      // under the top margin, near the page's top: the page from its top
         {-300, -264, 0},  // far above: the page's top
         {300, 800, 352},  // taller than the room: its top at the margin
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(zephr::scroll_to_show(c.top, c.bottom, 0, 540, 48, 100, 400), c.scroll)
             << c.top << ".." << c.bottom;
+    // Far down a long page, an item under the top margin comes just down to it.
+    EXPECT_FLOAT_EQ(zephr::scroll_to_show(10, 46, 0, 540, 48, 1000, 2000), 962);
     // A page that does not scroll stays put whatever is asked.
     EXPECT_FLOAT_EQ(zephr::scroll_to_show(520, 556, 0, 540, 48, 0, 0), 0);
 }
