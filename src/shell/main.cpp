@@ -21,13 +21,16 @@
 #include "run/play_flow.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/display_scale.h"
 #include "shell/fallback_fonts.h"
 #include "shell/frame_pacing.h"
 #include "shell/gamepad_wake.h"
 #include "shell/look.h"
+#include "shell/screenshot.h"
 #include "shell/scripted_input.h"
 #include "shell/shown_frame.h"
 #include "shell/window_fit.h"
+#include "shell/window_icon.h"
 
 namespace {
 
@@ -61,17 +64,18 @@ void apply_system_theme(float scale) {
     zephr::apply_style(scale);
 }
 
-SDL_Rect usable_bounds(SDL_DisplayID display) {
-    SDL_Rect usable{};
-    if (!SDL_GetDisplayUsableBounds(display, &usable)) usable = SDL_Rect{};
-    return usable;
-}
-
 // The interface scale for the display the window is on: its own, unless the least layout
-// would then not fit the display's usable area.
+// would then not fit the display's usable area, or the area a compositor gave the maximized
+// window (on Wayland, the only work area a client learns).
 float window_scale(SDL_Window* window) {
-    const SDL_Rect usable = usable_bounds(SDL_GetDisplayForWindow(window));
-    return zephr::fitted_scale(SDL_GetWindowDisplayScale(window), usable.w, usable.h);
+    SDL_Rect usable = zephr::usable_bounds(SDL_GetDisplayForWindow(window));
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0) usable = SDL_Rect{0, 0, usable.w > 0 ? std::min(w, usable.w) : w,
+                                             usable.h > 0 ? std::min(h, usable.h) : h};
+    }
+    return zephr::fitted_scale(zephr::window_content_scale(window), usable.w, usable.h);
 }
 
 // The window came onto another display, or its display's scale changed: the drawing takes
@@ -80,7 +84,7 @@ void refit_window(SDL_Window* window) {
     const float scale = window_scale(window);
     SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, scale),
                              zephr::least_window_side(zephr::kLeastLayoutHeight, scale));
-    const SDL_Rect usable = usable_bounds(SDL_GetDisplayForWindow(window));
+    const SDL_Rect usable = zephr::usable_bounds(SDL_GetDisplayForWindow(window));
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     if (usable.w > 0 && usable.h > 0 && (w > usable.w || h > usable.h))
@@ -143,21 +147,20 @@ int run_window(const zephr::CommandLine& cl) {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
     const SDL_DisplayID display = SDL_GetPrimaryDisplay();
-    float content_scale = SDL_GetDisplayContentScale(display);
-    if (content_scale <= 0) content_scale = 1.0f;
     // A window larger than the display cannot be seen, and a huge one brings the renderer
     // down: the size is kept within what the display can show and a sane maximum. Where the
     // least layout at the display's scale would not fit (a handheld's 1280 x 800 at scale 2),
     // the scale gives way rather than the layout.
-    const SDL_Rect usable = usable_bounds(display);
-    const float start_scale = zephr::fitted_scale(content_scale, usable.w, usable.h);
-    int pixel_width = 0, pixel_height = 0;
-    zephr::window_pixel_size(cl.width, cl.height, start_scale, usable.w, usable.h, pixel_width,
-                             pixel_height);
+    const SDL_Rect usable = zephr::usable_bounds(display);
+    const zephr::WindowPlan plan =
+        zephr::plan_window(cl.width, cl.height, zephr::display_content_scale(display), usable.w,
+                           usable.h, zephr::work_area_known());
+    const float start_scale = plan.scale;
     SDL_Window* window =
-        SDL_CreateWindow(kTitle, pixel_width, pixel_height,
+        SDL_CreateWindow(kTitle, plan.width, plan.height,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
     if (!window) return fail_with_sdl_error();
+    zephr::set_window_icon(window);
     // Most of the time to the first frame goes into loading the renderer's graphics library;
     // the launcher's own work (settings, the feature list, the ROM set's check) needs no window
     // and is done beside it, once SDL and the window stand. The window shows only once it is
@@ -196,9 +199,14 @@ int run_window(const zephr::CommandLine& cl) {
     std::unique_ptr<zephr::App> app = building.get();
     app->attach_window(window);
     if (cl.screenshot_prefix.empty()) {
+        if (plan.maximize) SDL_MaximizeWindow(window);
         SDL_ShowWindow(window);
         app->window_shown();
     }
+    std::unique_ptr<zephr::ScreenshotCanvas> canvas;
+    if (!cl.screenshot_prefix.empty())
+        canvas = std::make_unique<zephr::ScreenshotCanvas>(renderer, window,
+                                                           zephr::display_pixel_density(display));
     Uint64 last_present = SDL_GetTicksNS();
     zephr::ShownFrame shown_frame;
 
@@ -232,7 +240,10 @@ int run_window(const zephr::CommandLine& cl) {
                 keep_running = false;
             if (event.type == SDL_EVENT_SYSTEM_THEME_CHANGED) apply_system_theme(zephr::ui_scale());
             if (event.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED ||
-                event.type == SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED)
+                event.type == SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED ||
+                event.type == SDL_EVENT_WINDOW_MAXIMIZED || event.type == SDL_EVENT_WINDOW_RESTORED ||
+                (event.type == SDL_EVENT_WINDOW_RESIZED &&
+                 (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)))
                 refit_window(window);
             zephr::request_frames(3);
             return true;
@@ -268,6 +279,7 @@ int run_window(const zephr::CommandLine& cl) {
         last_present = now;
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
+        if (canvas && canvas->active()) io.DisplayFramebufferScale = ImVec2(canvas->density(), canvas->density());
         ImGui::NewFrame();
         script->before_frame(*app);
         app->draw_frame();
@@ -281,6 +293,7 @@ int run_window(const zephr::CommandLine& cl) {
         // pages were still built, so whatever they watch has been looked at.
         if (idle_wake && !script->playing() && shown_frame.unchanged(*ImGui::GetDrawData(), background))
             continue;
+        if (canvas) canvas->target();
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
         const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);
         SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);
@@ -288,12 +301,14 @@ int run_window(const zephr::CommandLine& cl) {
         ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
         shown_frame.record(*ImGui::GetDrawData(), background);
         if (!script->after_draw(*app, renderer)) keep_running = false;
+        if (canvas) canvas->release();
         SDL_RenderPresent(renderer);
     }
 
     if (vertex_log) std::fclose(vertex_log);
     pads.reset();
     script.reset();
+    canvas.reset();
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();

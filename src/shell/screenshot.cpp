@@ -2,6 +2,9 @@
 #include "shell/screenshot.h"
 
 #include <SDL3/SDL_surface.h>
+#include <SDL3/SDL_video.h>
+
+#include <cmath>
 #include <SDL3/SDL_version.h>
 
 #if !SDL_VERSION_ATLEAST(3, 4, 0)
@@ -43,6 +46,40 @@ bool write_png(SDL_Surface* surface, const char* path) {
 }
 
 }  // namespace
+
+ScreenshotCanvas::ScreenshotCanvas(SDL_Renderer* r, SDL_Window* w, float output_density)
+    : renderer(r), window(w) {
+    if (!(output_density > 0) || std::fabs(output_density - SDL_GetWindowPixelDensity(window)) < 0.01f)
+        return;
+    density_ = output_density;
+    target();
+    release();
+}
+
+ScreenshotCanvas::~ScreenshotCanvas() {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+void ScreenshotCanvas::target() {
+    if (density_ == 1 && !texture) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const int pw = static_cast<int>(std::lround(w * density_));
+    const int ph = static_cast<int>(std::lround(h * density_));
+    float tw = 0, th = 0;
+    if (texture) SDL_GetTextureSize(texture, &tw, &th);
+    if (!texture || static_cast<int>(tw) != pw || static_cast<int>(th) != ph) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        // Without a texture the frames are drawn as the window has them.
+        if (!texture) density_ = 1;
+    }
+    if (texture) SDL_SetRenderTarget(renderer, texture);
+}
+
+void ScreenshotCanvas::release() {
+    if (texture) SDL_SetRenderTarget(renderer, nullptr);
+}
 
 bool save_render_target_png(SDL_Renderer* renderer, const char* path) {
     SDL_Surface* surface = SDL_RenderReadPixels(renderer, nullptr);
