@@ -65,11 +65,12 @@ void apply_system_theme(float scale) {
 }
 
 // The interface scale for the display the window is on: its own, unless the least layout
-// would then not fit the display's usable area, or the area a compositor gave the maximized
-// window (on Wayland, the only work area a client learns).
-float window_scale(SDL_Window* window) {
+// would then not fit the display's usable area, or the area given to a window that was
+// maximized (on Wayland the only work area a client learns, and X window managers do not
+// always say that they maximized it).
+float window_scale(SDL_Window* window, bool fit_window) {
     SDL_Rect usable = zephr::usable_bounds(SDL_GetDisplayForWindow(window));
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) {
+    if (fit_window) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
         if (w > 0 && h > 0) usable = SDL_Rect{0, 0, usable.w > 0 ? std::min(w, usable.w) : w,
@@ -80,10 +81,14 @@ float window_scale(SDL_Window* window) {
 
 // The window came onto another display, or its display's scale changed: the drawing takes
 // that display's scale, and the window keeps within what the display can show.
-void refit_window(SDL_Window* window) {
-    const float scale = window_scale(window);
-    SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, scale),
-                             zephr::least_window_side(zephr::kLeastLayoutHeight, scale));
+void refit_window(SDL_Window* window, bool maximizing) {
+    const bool fit_window = maximizing || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED);
+    const float scale = window_scale(window, fit_window);
+    // A maximized window takes the area it is given and the drawing fits it; a least size
+    // would only make an X window manager put part of it off screen.
+    if (fit_window) SDL_SetWindowMinimumSize(window, 0, 0);
+    else SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, scale),
+                                  zephr::least_window_side(zephr::kLeastLayoutHeight, scale));
     const SDL_Rect usable = zephr::usable_bounds(SDL_GetDisplayForWindow(window));
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
@@ -169,8 +174,12 @@ int run_window(const zephr::CommandLine& cl) {
         std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (!renderer) return fail_with_sdl_error();
-    SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
-                             zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
+    // A window to be maximized gets its least size once it knows the area it was given: an X
+    // window manager keeps a least size larger than its work area and puts the rest off screen.
+    const bool maximize = plan.maximize && cl.screenshot_prefix.empty();
+    if (!maximize)
+        SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
+                                 zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
     SDL_SetRenderVSync(renderer, 1);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
@@ -189,7 +198,7 @@ int run_window(const zephr::CommandLine& cl) {
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
     ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
-    apply_system_theme(window_scale(window));
+    apply_system_theme(window_scale(window, false));
 
     // Owns the virtual gamepads, which must be closed before SDL shuts down. Made before the
     // window shows, so a script's gamepad is connected at start as a real one would be, however
@@ -199,7 +208,7 @@ int run_window(const zephr::CommandLine& cl) {
     std::unique_ptr<zephr::App> app = building.get();
     app->attach_window(window);
     if (cl.screenshot_prefix.empty()) {
-        if (plan.maximize) SDL_MaximizeWindow(window);
+        if (maximize) SDL_MaximizeWindow(window);
         SDL_ShowWindow(window);
         app->window_shown();
     }
@@ -239,12 +248,17 @@ int run_window(const zephr::CommandLine& cl) {
             if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
                 keep_running = false;
             if (event.type == SDL_EVENT_SYSTEM_THEME_CHANGED) apply_system_theme(zephr::ui_scale());
+            // An X window manager may map the window before it reads the state asked for
+            // while it was hidden; asked again once shown, it maximizes it.
+            if (event.type == SDL_EVENT_WINDOW_SHOWN && maximize &&
+                !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+                SDL_MaximizeWindow(window);
             if (event.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED ||
                 event.type == SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED ||
                 event.type == SDL_EVENT_WINDOW_MAXIMIZED || event.type == SDL_EVENT_WINDOW_RESTORED ||
                 (event.type == SDL_EVENT_WINDOW_RESIZED &&
-                 (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)))
-                refit_window(window);
+                 (maximize || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))))
+                refit_window(window, maximize);
             zephr::request_frames(3);
             return true;
         };
