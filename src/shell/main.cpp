@@ -293,7 +293,8 @@ int run_window(const zephr::CommandLine& cl) {
         last_present = now;
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
-        if (canvas && canvas->active()) io.DisplayFramebufferScale = ImVec2(canvas->density(), canvas->density());
+        if (canvas && canvas->begin_frame())
+            io.DisplayFramebufferScale = ImVec2(canvas->density(), canvas->density());
         ImGui::NewFrame();
         script->before_frame(*app);
         app->draw_frame();

@@ -47,38 +47,43 @@ bool write_png(SDL_Surface* surface, const char* path) {
 
 }  // namespace
 
-ScreenshotCanvas::ScreenshotCanvas(SDL_Renderer* r, SDL_Window* w, float output_density)
-    : renderer(r), window(w) {
-    if (!(output_density > 0) || std::fabs(output_density - SDL_GetWindowPixelDensity(window)) < 0.01f)
-        return;
-    density_ = output_density;
-    target();
-    release();
-}
+ScreenshotCanvas::ScreenshotCanvas(SDL_Renderer* r, SDL_Window* shown, float output_density)
+    : renderer(r), window(shown), output_density_(output_density > 0 ? output_density : 1.0f) {}
 
 ScreenshotCanvas::~ScreenshotCanvas() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-void ScreenshotCanvas::target() {
-    if (density_ == 1 && !texture) return;
-    int w = 0, h = 0;
+bool ScreenshotCanvas::begin_frame() {
+    // What the renderer draws into now, per window coordinate. It may change while the window
+    // stays hidden (a compositor first tells it the output's scale, then 1), so it is looked
+    // at every frame.
+    int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window, &w, &h);
-    const int pw = static_cast<int>(std::lround(w * density_));
-    const int ph = static_cast<int>(std::lround(h * density_));
-    float tw = 0, th = 0;
-    if (texture) SDL_GetTextureSize(texture, &tw, &th);
-    if (!texture || static_cast<int>(tw) != pw || static_cast<int>(th) != ph) {
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_GetRenderOutputSize(renderer, &pw, &ph);
+    const float drawn_density = w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    active_ = false;
+    if (std::fabs(output_density_ - drawn_density) < 0.01f || w <= 0 || h <= 0) return false;
+    const int tw = static_cast<int>(std::lround(w * output_density_));
+    const int th = static_cast<int>(std::lround(h * output_density_));
+    float have_w = 0, have_h = 0;
+    if (texture) SDL_GetTextureSize(texture, &have_w, &have_h);
+    if (!texture || static_cast<int>(have_w) != tw || static_cast<int>(have_h) != th) {
         if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
-        // Without a texture the frames are drawn as the window has them.
-        if (!texture) density_ = 1;
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
     }
-    if (texture) SDL_SetRenderTarget(renderer, texture);
+    // Without a texture the frame is drawn as the window has it.
+    active_ = texture != nullptr;
+    return active_;
+}
+
+void ScreenshotCanvas::target() {
+    if (active_) SDL_SetRenderTarget(renderer, texture);
 }
 
 void ScreenshotCanvas::release() {
-    if (texture) SDL_SetRenderTarget(renderer, nullptr);
+    if (active_) SDL_SetRenderTarget(renderer, nullptr);
 }
 
 bool save_render_target_png(SDL_Renderer* renderer, const char* path) {

@@ -21,9 +21,10 @@ public:
     ScreenshotCanvas(const ScreenshotCanvas&) = delete;
     ScreenshotCanvas& operator=(const ScreenshotCanvas&) = delete;
 
-    bool active() const { return texture != nullptr; }
-    float density() const { return density_; }
-    // Makes the texture the render target for this frame (resized with the window).
+    // Before each frame is built: true when it is to be drawn into the texture, at density().
+    bool begin_frame();
+    float density() const { return output_density_; }
+    // Makes the texture the render target, when this frame is drawn there.
     void target();
     // Back to the window, which presents.
     void release();
@@ -32,7 +33,8 @@ private:
     SDL_Renderer* renderer;
     SDL_Window* window;
     SDL_Texture* texture = nullptr;
-    float density_ = 1;
+    float output_density_ = 1;
+    bool active_ = false;
 };
 
 }  // namespace zephr
