@@ -43,6 +43,13 @@ CASES = {
     "weston_xwayland_1280x800_at_1": ("weston", "x11", 1280, 800, 1.0),
     "weston_xwayland_1280x800_at_2": ("weston", "x11", 1280, 800, 2.0),
 }
+# --screenshot on a compositor's output: the picture has the size and scale the shown window
+# would have there (its window is never shown, so no compositor ever tells it its output).
+SCREENSHOT_CASES = {
+    "kwin_wayland_screenshot_1280x800_at_2": ("kwin", "wayland", 1280, 800, 2.0),
+    "kwin_wayland_screenshot_1920x1200_at_1.5": ("kwin", "wayland", 1920, 1200, 1.5),
+    "weston_wayland_screenshot_2560x1600_at_2": ("weston", "wayland", 2560, 1600, 2.0),
+}
 
 # The launcher's light theme (no desktop theme reaches it here).
 SIDEBAR = (0xF5, 0xF5, 0xF7)
@@ -137,7 +144,7 @@ def base_env(scratch):
 class Compositor:
     """One compositor in its own session; `socket`, `display` (Xwayland) and capture()."""
 
-    def __init__(self, kind, width, height, scale, xwayland, scratch):
+    def __init__(self, kind, width, height, scale, xwayland, scratch, panel=True):
         self.kind, self.scale, self.scratch = kind, scale, scratch
         self.socket = "quorvex-" + os.path.basename(scratch)
         self.display = None
@@ -174,7 +181,7 @@ class Compositor:
             self.kwin_pid = pid
             self.bus = wait_for("KWin's D-Bus session",
                                 lambda: environ_of(pid).get("DBUS_SESSION_BUS_ADDRESS"), deadline)
-        if kind == "weston":
+        if kind == "weston" and panel:
             # Its panel comes from a client of its own, fading in: a window maximized before
             # the panel stands would be given the whole output.
             band = WESTON_PANEL * int(scale)
@@ -351,7 +358,59 @@ def judge(name, found, out_w, out_h, rule, case):
 img_cache = [None]
 
 
+def run_screenshot_case(name, launcher, out):
+    from PIL import Image
+    kind, driver, out_w, out_h, scale = SCREENSHOT_CASES[name]
+    scratch = tempfile.mkdtemp(prefix="c", dir="/tmp")
+    os.chmod(scratch, 0o700)
+    os.makedirs(os.path.join(scratch, "run"), mode=0o700)
+    os.makedirs(os.path.join(scratch, "home", ".config"))
+    compositor = None
+    rule_scale, rule_w, rule_h, _ = x11_rule(out_w, out_h, scale, driver)
+    try:
+        compositor = Compositor(kind, out_w, out_h, scale, False, scratch, panel=False)
+        env = base_env(scratch)
+        env["QUORVEX_HOME"] = os.path.join(scratch, "quorvex")
+        env["SDL_VIDEO_DRIVER"] = driver
+        env["WAYLAND_DISPLAY"] = compositor.socket
+        done = subprocess.run([launcher, "--screenshot", os.path.join(scratch, "shot")], cwd=scratch,
+                              env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=LAST_RESORT_S)
+        path = os.path.join(scratch, "shot0.png")
+        if done.returncode != 0 or not os.path.exists(path):
+            raise Failed(f"--screenshot ended with status {done.returncode} and no picture")
+        with Image.open(path) as im:
+            img = np.asarray(im.convert("RGB"))
+        if out:
+            os.makedirs(out, exist_ok=True)
+            shutil.copy(path, os.path.join(out, name + ".png"))
+        found = find_window(img)
+        if not found:
+            raise Failed("the picture shows no page")
+        h, w = img.shape[:2]
+        drawn = found[4] / SIDEBAR_UNITS
+        print(f"{name}: output {out_w} x {out_h} at {scale} ({driver}); X11 rule: scale {rule_scale:.3f}, "
+              f"window {rule_w} x {rule_h}; picture {w} x {h}, drawn at {drawn:.3f}")
+        problems = []
+        if abs(drawn - rule_scale) > 0.02 * rule_scale:
+            problems.append(f"drawn at {drawn:.3f}, expected {rule_scale:.3f}")
+        if abs(w - rule_w) > 0.02 * rule_w or abs(h - rule_h) > 0.02 * rule_h:
+            problems.append(f"picture {w} x {h}, expected {rule_w} x {rule_h}")
+        for p in problems:
+            print("  FAIL: " + p)
+        return 1 if problems else 0
+    except Failed as e:
+        print(f"{name}: output {out_w} x {out_h} at {scale} ({driver}): FAIL: {e}")
+        return 1
+    finally:
+        if compositor:
+            compositor.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def run_case(name, launcher, out):
+    if name in SCREENSHOT_CASES:
+        return run_screenshot_case(name, launcher, out)
     case = CASES[name]
     kind, driver, out_w, out_h, scale = case
     scratch = tempfile.mkdtemp(prefix="c", dir="/tmp")
@@ -426,9 +485,9 @@ def main():
     parser.add_argument("cases", nargs="*")
     a = parser.parse_args()
     if a.list:
-        print("\n".join(CASES))
+        print("\n".join(list(CASES) + list(SCREENSHOT_CASES)))
         return 0
-    unknown = [c for c in a.cases if c not in CASES]
+    unknown = [c for c in a.cases if c not in CASES and c not in SCREENSHOT_CASES]
     if unknown or not a.cases or not a.launcher:
         print(__doc__ + "unknown case: " + " ".join(unknown), file=sys.stderr)
         return 2
