@@ -79,8 +79,9 @@ float window_scale(SDL_Window* window, bool fit_window) {
     return zephr::fitted_scale(zephr::window_content_scale(window), usable.w, usable.h);
 }
 
-// The window came onto another display, or its display's scale changed: the drawing takes
-// that display's scale, and the window keeps within what the display can show.
+// The window came onto another display, its display's scale changed, or it was maximized
+// or given another size while it should fill its area: the drawing takes that display's
+// scale as far as the area allows, and the window keeps within what the display can show.
 void refit_window(SDL_Window* window, bool maximizing) {
     const bool fit_window = maximizing || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED);
     const float scale = window_scale(window, fit_window);
