@@ -138,7 +138,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvex launcher developers <launcher@quorv
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens its window, sound, desktop-bus and device libraries when first used, which
 # dpkg-shlibdeps cannot see; a desktop has them, --check and --play need none of them.
+# On a Wayland desktop that leaves title bars to the windows (GNOME, Weston), the window has
+# one only through libdecor's plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "libx11-6, libxext6, libxcursor1, libxi6, libxfixes3, libxrandr2, libxss1, libxkbcommon0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libdecor-0-0, libegl1, libgl1, libdbus-1-3, libudev1, libpipewire-0.3-0 | libpulse0 | libasound2")
+  "libx11-6, libxext6, libxcursor1, libxi6, libxfixes3, libxrandr2, libxss1, libxkbcommon0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libdecor-0-0, libdecor-0-plugin-1-cairo, libegl1, libgl1, libdbus-1-3, libudev1, libpipewire-0.3-0 | libpulse0 | libasound2")
 
 include(CPack)

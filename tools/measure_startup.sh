@@ -6,16 +6,35 @@
 # The launcher starts as a user's would: in its own folder with the game program beside it
 # (the stand-in, which answers the feature query) and the generated reference set in "rom",
 # which it finds and checks. Peak memory (VmHWM) at the first frame is printed beside it.
-# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE]
+# With ON=kwin both are shown natively on Wayland instead, on KWin's virtual output (1920 x
+# 1200 at scale 1.5) in its own D-Bus session, and the probe counts EGL swaps.
+# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE] [x11|kwin]
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-7}
 SIZE=${3:-980x660}
+ON=${4:-x11}
 BIN="$PWD/$BUILD/bin"
 for f in quorvex-launcher quorvex_app make_rom_set bare_window libframe_probe.so; do
   [ -e "$BIN/$f" ] || { echo "build first ($f is missing)" >&2; exit 1; }
 done
 source "$(dirname "$0")/measure_x_server.sh"
+SHOW_ON=(DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11)
+if [ "$ON" = kwin ]; then
+  # The installed kwin_wayland carries a file capability that containers refuse to exec; a
+  # plain copy runs if it keeps its name.
+  mkdir -p "$WORK/kwin" "$WORK/run" "$WORK/kwin-home" && chmod 700 "$WORK/run"
+  cp /usr/bin/kwin_wayland "$WORK/kwin/kwin_wayland"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$WORK/kwin-home" \
+    XDG_RUNTIME_DIR="$WORK/run" setsid dbus-run-session -- "$WORK/kwin/kwin_wayland" --virtual \
+    --width 1280 --height 800 --scale 1.5 --socket measure --no-lockscreen \
+    --no-global-shortcuts --no-kactivities >"$WORK/kwin.log" 2>&1 &
+  KWIN=$!
+  trap 'kill -- -"$KWIN" 2>/dev/null || true; kill "$XVFB" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+  for _ in $(seq 600); do [ -e "$WORK/run/measure" ] && break; sleep 0.05; done
+  [ -e "$WORK/run/measure" ] || { echo "KWin did not start (see its log)" >&2; cat "$WORK/kwin.log" >&2; exit 1; }
+  SHOW_ON=(WAYLAND_DISPLAY=measure XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEO_DRIVER=wayland)
+fi
 
 mkdir -p "$WORK/launcher"
 cp "$BIN/quorvex-launcher" "$BIN/quorvex_app" "$WORK/launcher/"
@@ -27,7 +46,7 @@ cp "$BIN/quorvex-launcher" "$BIN/quorvex_app" "$WORK/launcher/"
 start_once() {
   local log="$WORK/frames" start="$WORK/start"
   rm -f "$log" "$start"
-  DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$WORK/home" \
+  env "${SHOW_ON[@]}" QUORVEX_HOME="$WORK/home" \
     FRAME_PROBE_LOG="$log" LD_PRELOAD="$BIN/libframe_probe.so" \
     python3 -c 'import os, sys, time
 open(sys.argv[1], "w").write(str(time.monotonic_ns()))
@@ -52,7 +71,7 @@ for i in $(seq "$RUNS"); do
 done
 grep -q '^rom=' "$WORK/home/launcher.ini" 2>/dev/null || echo "warning: the launcher did not find the reference set" >&2
 
-echo "first frame over $RUNS starts each, window $SIZE; medians, then every run's wall time"
+echo "first frame over $RUNS starts each, window $SIZE, on $ON; medians, then every run's wall time"
 for who in launcher bare; do
   printf '%-8s  wall %7.1f ms  CPU %7.1f ms  peak %6.1f MB   [%s]\n' "$who" \
     "$(median "$WORK/$who.txt" 1)" "$(median "$WORK/$who.txt" 2)" "$(median "$WORK/$who.txt" 3)" \

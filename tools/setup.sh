@@ -53,6 +53,11 @@ PACKAGES=(
   desktop-file-utils  # desktop-file-validate, which the tests run on every entry written
   lintian appstream man-db  # package tests: lintian, the metainfo's validation, man -l
   stress-ng  # keeps the machine busy while the window tests are tried under load
+  # compositor tests: the launcher shown under KWin's virtual and Weston's headless outputs,
+  # natively and through their Xwayland, judged on each compositor's own capture (KWin's
+  # through its D-Bus screenshot interface, Weston's through weston-screenshooter); libdecor's
+  # plugin draws the title bar where the compositor leaves decorations to the window
+  kwin-wayland weston xwayland libdecor-0-plugin-1-cairo python3-pil python3-numpy
 )
 # One query for the whole list (one per package took seconds of every `make run`); a package
 # dpkg does not know is left out of its answer and so counts as missing.

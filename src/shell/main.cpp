@@ -21,13 +21,16 @@
 #include "run/play_flow.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/display_scale.h"
 #include "shell/fallback_fonts.h"
 #include "shell/frame_pacing.h"
 #include "shell/gamepad_wake.h"
 #include "shell/look.h"
+#include "shell/screenshot.h"
 #include "shell/scripted_input.h"
 #include "shell/shown_frame.h"
 #include "shell/window_fit.h"
+#include "shell/window_icon.h"
 
 namespace {
 
@@ -61,26 +64,33 @@ void apply_system_theme(float scale) {
     zephr::apply_style(scale);
 }
 
-SDL_Rect usable_bounds(SDL_DisplayID display) {
-    SDL_Rect usable{};
-    if (!SDL_GetDisplayUsableBounds(display, &usable)) usable = SDL_Rect{};
-    return usable;
-}
-
 // The interface scale for the display the window is on: its own, unless the least layout
-// would then not fit the display's usable area.
-float window_scale(SDL_Window* window) {
-    const SDL_Rect usable = usable_bounds(SDL_GetDisplayForWindow(window));
-    return zephr::fitted_scale(SDL_GetWindowDisplayScale(window), usable.w, usable.h);
+// would then not fit the display's usable area, or the area given to a window that was
+// maximized (on Wayland the only work area a client learns, and X window managers do not
+// always say that they maximized it).
+float window_scale(SDL_Window* window, bool fit_window) {
+    SDL_Rect usable = zephr::usable_bounds(SDL_GetDisplayForWindow(window));
+    if (fit_window) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0) usable = SDL_Rect{0, 0, usable.w > 0 ? std::min(w, usable.w) : w,
+                                             usable.h > 0 ? std::min(h, usable.h) : h};
+    }
+    return zephr::fitted_scale(zephr::window_content_scale(window), usable.w, usable.h);
 }
 
-// The window came onto another display, or its display's scale changed: the drawing takes
-// that display's scale, and the window keeps within what the display can show.
-void refit_window(SDL_Window* window) {
-    const float scale = window_scale(window);
-    SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, scale),
-                             zephr::least_window_side(zephr::kLeastLayoutHeight, scale));
-    const SDL_Rect usable = usable_bounds(SDL_GetDisplayForWindow(window));
+// The window came onto another display, its display's scale changed, or it was maximized
+// or given another size while it should fill its area: the drawing takes that display's
+// scale as far as the area allows, and the window keeps within what the display can show.
+void refit_window(SDL_Window* window, bool maximizing) {
+    const bool fit_window = maximizing || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED);
+    const float scale = window_scale(window, fit_window);
+    // A maximized window takes the area it is given and the drawing fits it; a least size
+    // would only make an X window manager put part of it off screen.
+    if (fit_window) SDL_SetWindowMinimumSize(window, 0, 0);
+    else SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, scale),
+                                  zephr::least_window_side(zephr::kLeastLayoutHeight, scale));
+    const SDL_Rect usable = zephr::usable_bounds(SDL_GetDisplayForWindow(window));
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     if (usable.w > 0 && usable.h > 0 && (w > usable.w || h > usable.h))
@@ -143,21 +153,20 @@ int run_window(const zephr::CommandLine& cl) {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_with_sdl_error();
     const SDL_DisplayID display = SDL_GetPrimaryDisplay();
-    float content_scale = SDL_GetDisplayContentScale(display);
-    if (content_scale <= 0) content_scale = 1.0f;
     // A window larger than the display cannot be seen, and a huge one brings the renderer
     // down: the size is kept within what the display can show and a sane maximum. Where the
     // least layout at the display's scale would not fit (a handheld's 1280 x 800 at scale 2),
     // the scale gives way rather than the layout.
-    const SDL_Rect usable = usable_bounds(display);
-    const float start_scale = zephr::fitted_scale(content_scale, usable.w, usable.h);
-    int pixel_width = 0, pixel_height = 0;
-    zephr::window_pixel_size(cl.width, cl.height, start_scale, usable.w, usable.h, pixel_width,
-                             pixel_height);
+    const SDL_Rect usable = zephr::usable_bounds(display);
+    const zephr::WindowPlan plan =
+        zephr::plan_window(cl.width, cl.height, zephr::display_content_scale(display), usable.w,
+                           usable.h, zephr::work_area_known());
+    const float start_scale = plan.scale;
     SDL_Window* window =
-        SDL_CreateWindow(kTitle, pixel_width, pixel_height,
+        SDL_CreateWindow(kTitle, plan.width, plan.height,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
     if (!window) return fail_with_sdl_error();
+    zephr::set_window_icon(window);
     // Most of the time to the first frame goes into loading the renderer's graphics library;
     // the launcher's own work (settings, the feature list, the ROM set's check) needs no window
     // and is done beside it, once SDL and the window stand. The window shows only once it is
@@ -166,8 +175,12 @@ int run_window(const zephr::CommandLine& cl) {
         std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (!renderer) return fail_with_sdl_error();
-    SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
-                             zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
+    // A window to be maximized gets its least size once it knows the area it was given: an X
+    // window manager keeps a least size larger than its work area and puts the rest off screen.
+    const bool maximize = plan.maximize && cl.screenshot_prefix.empty();
+    if (!maximize)
+        SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
+                                 zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
     SDL_SetRenderVSync(renderer, 1);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
@@ -186,7 +199,7 @@ int run_window(const zephr::CommandLine& cl) {
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
     ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
-    apply_system_theme(window_scale(window));
+    apply_system_theme(window_scale(window, false));
 
     // Owns the virtual gamepads, which must be closed before SDL shuts down. Made before the
     // window shows, so a script's gamepad is connected at start as a real one would be, however
@@ -204,10 +217,17 @@ int run_window(const zephr::CommandLine& cl) {
         drop.drop.data = path.c_str();
         app->handle_event(drop);
     }
-    if (cl.screenshot_prefix.empty()) SDL_ShowWindow(window);
+    if (cl.screenshot_prefix.empty()) {
+        if (maximize) SDL_MaximizeWindow(window);
+        SDL_ShowWindow(window);
+    }
     // A screenshot's window stays hidden but starts as a shown one does (the focus a gamepad
     // gives), so a script leads where it leads a user.
     app->window_shown();
+    std::unique_ptr<zephr::ScreenshotCanvas> canvas;
+    if (!cl.screenshot_prefix.empty())
+        canvas = std::make_unique<zephr::ScreenshotCanvas>(renderer, window,
+                                                           zephr::display_pixel_density(display));
     Uint64 last_present = SDL_GetTicksNS();
     zephr::ShownFrame shown_frame;
 
@@ -240,9 +260,17 @@ int run_window(const zephr::CommandLine& cl) {
             if (event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED)
                 keep_running = false;
             if (event.type == SDL_EVENT_SYSTEM_THEME_CHANGED) apply_system_theme(zephr::ui_scale());
+            // An X window manager may map the window before it reads the state asked for
+            // while it was hidden; asked again once shown, it maximizes it.
+            if (event.type == SDL_EVENT_WINDOW_SHOWN && maximize &&
+                !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+                SDL_MaximizeWindow(window);
             if (event.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED ||
-                event.type == SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED)
-                refit_window(window);
+                event.type == SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED ||
+                event.type == SDL_EVENT_WINDOW_MAXIMIZED || event.type == SDL_EVENT_WINDOW_RESTORED ||
+                (event.type == SDL_EVENT_WINDOW_RESIZED &&
+                 (maximize || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))))
+                refit_window(window, maximize);
             zephr::request_frames(3);
             return true;
         };
@@ -277,6 +305,8 @@ int run_window(const zephr::CommandLine& cl) {
         last_present = now;
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
+        if (canvas && canvas->begin_frame())
+            io.DisplayFramebufferScale = ImVec2(canvas->density(), canvas->density());
         ImGui::NewFrame();
         script->before_frame(*app);
         app->draw_frame();
@@ -290,6 +320,7 @@ int run_window(const zephr::CommandLine& cl) {
         // pages were still built, so whatever they watch has been looked at.
         if (idle_wake && !script->playing() && shown_frame.unchanged(*ImGui::GetDrawData(), background))
             continue;
+        if (canvas) canvas->target();
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
         const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);
         SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);
@@ -297,12 +328,14 @@ int run_window(const zephr::CommandLine& cl) {
         ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
         shown_frame.record(*ImGui::GetDrawData(), background);
         if (!script->after_draw(*app, renderer)) keep_running = false;
+        if (canvas) canvas->release();
         SDL_RenderPresent(renderer);
     }
 
     if (vertex_log) std::fclose(vertex_log);
     pads.reset();
     script.reset();
+    canvas.reset();
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();

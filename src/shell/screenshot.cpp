@@ -2,6 +2,9 @@
 #include "shell/screenshot.h"
 
 #include <SDL3/SDL_surface.h>
+#include <SDL3/SDL_video.h>
+
+#include <cmath>
 #include <SDL3/SDL_version.h>
 
 #if !SDL_VERSION_ATLEAST(3, 4, 0)
@@ -43,6 +46,45 @@ bool write_png(SDL_Surface* surface, const char* path) {
 }
 
 }  // namespace
+
+ScreenshotCanvas::ScreenshotCanvas(SDL_Renderer* r, SDL_Window* shown, float output_density)
+    : renderer(r), window(shown), output_density_(output_density > 0 ? output_density : 1.0f) {}
+
+ScreenshotCanvas::~ScreenshotCanvas() {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+bool ScreenshotCanvas::begin_frame() {
+    // What the renderer draws into now, per window coordinate. It may change while the window
+    // stays hidden (a compositor first tells it the output's scale, then 1), so it is looked
+    // at every frame.
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_GetRenderOutputSize(renderer, &pw, &ph);
+    const float drawn_density = w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    active_ = false;
+    if (std::fabs(output_density_ - drawn_density) < 0.01f || w <= 0 || h <= 0) return false;
+    const int tw = static_cast<int>(std::lround(w * output_density_));
+    const int th = static_cast<int>(std::lround(h * output_density_));
+    float have_w = 0, have_h = 0;
+    if (texture) SDL_GetTextureSize(texture, &have_w, &have_h);
+    if (!texture || static_cast<int>(have_w) != tw || static_cast<int>(have_h) != th) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    }
+    // Without a texture the frame is drawn as the window has it.
+    active_ = texture != nullptr;
+    return active_;
+}
+
+void ScreenshotCanvas::target() {
+    if (active_) SDL_SetRenderTarget(renderer, texture);
+}
+
+void ScreenshotCanvas::release() {
+    if (active_) SDL_SetRenderTarget(renderer, nullptr);
+}
 
 bool save_render_target_png(SDL_Renderer* renderer, const char* path) {
     SDL_Surface* surface = SDL_RenderReadPixels(renderer, nullptr);

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -263,6 +264,37 @@ RunningLauncher::Placement RunningLauncher::placement() const {
     p.width = attributes.width;
     p.height = attributes.height;
     return p;
+}
+
+RunningLauncher::Identity RunningLauncher::identity() const {
+    Identity id;
+    if (!display) return id;
+    const Window w = find_window(display, DefaultRootWindow(display), "Quorvex");
+    if (!w) return id;
+    XClassHint hint{};
+    if (XGetClassHint(display, w, &hint)) {
+        if (hint.res_class) id.wm_class = hint.res_class;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    // Width, height, then the pixels, each a CARDINAL (a long on the client side).
+    if (XGetWindowProperty(display, w, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &left, &data) == Success && data && format == 32 && count >= 2) {
+        const long* v = reinterpret_cast<const long*>(data);
+        const unsigned long width = static_cast<unsigned long>(v[0]), height = static_cast<unsigned long>(v[1]);
+        if (width > 0 && height > 0 && count >= 2 + width * height) {
+            id.icon_width = static_cast<int>(width);
+            id.icon_height = static_cast<int>(height);
+            id.icon_middle = static_cast<uint32_t>(v[2 + (height / 2) * width + width / 2]);
+        }
+    }
+    if (data) XFree(data);
+    return id;
 }
 
 bool RunningLauncher::click(int x, int y) const {

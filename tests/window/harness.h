@@ -79,6 +79,15 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
     Placement placement() const;
+    // What a window manager or dock reads to name the shown window and draw its icon: the
+    // class of WM_CLASS, and the size and middle pixel (0xAARRGGBB) of the first image of
+    // _NET_WM_ICON; empty and 0 where there is none.
+    struct Identity {
+        std::string wm_class;
+        int icon_width = 0, icon_height = 0;
+        uint32_t icon_middle = 0;
+    };
+    Identity identity() const;
     // Moves the mouse to (x, y) of the window and clicks the left button, as a person does;
     // false when the window is not shown.
     bool click(int x, int y) const;

@@ -87,6 +87,19 @@ TEST_F(ShellWindow, AScriptEndingInARestEnds) {
     }
 }
 
+// A window manager or dock names the shown window by its class, which the desktop entry's
+// StartupWMClass matches, and draws the launcher's own icon for it (the card's colour shows
+// through the ring in its middle).
+TEST_F(ShellWindow, TheShownWindowCarriesItsClassAndIcon) {
+    harness::RunningLauncher running(launch_of({}));
+    running.capture_when([](const Image& img) { return !img.empty(); }, 20000);
+    const auto id = running.identity();
+    EXPECT_EQ(id.wm_class, "org.quorvex.launcher");
+    EXPECT_EQ(id.icon_width, 64);
+    EXPECT_EQ(id.icon_height, 64);
+    EXPECT_EQ(id.icon_middle, 0xff1c1c1fu);
+}
+
 TEST_F(ShellWindow, ScriptDigitsChooseThePageThatIsCaptured) {
     // Each page draws its own title, so the three captures differ in the page area.
     Image game = press_and_capture("0");

@@ -16,7 +16,8 @@
  * SDL may be linked into the launcher, so its own functions cannot be replaced from outside.
  * What SDL always looks up at run time is the GL library: its renderer presents a frame by
  * swapping the window's buffers through a pointer it gets from glXGetProcAddress, which it
- * finds with dlsym. The probe answers those two lookups with wrappers and logs every swap. */
+ * finds with dlsym; on Wayland it swaps through eglSwapBuffers, also found with dlsym. The
+ * probe answers those lookups with wrappers and logs every swap. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <link.h>
@@ -122,10 +123,12 @@ int poll(struct pollfd *fds, nfds_t count, int timeout) {
 typedef void *(*dlsym_fn)(void *, const char *);
 typedef void *(*get_proc_fn)(const unsigned char *);
 typedef void (*swap_fn)(void *, unsigned long);
+typedef unsigned int (*egl_swap_fn)(void *, void *);
 
 static dlsym_fn real_dlsym;
 static get_proc_fn real_get_proc;
 static swap_fn real_swap;
+static egl_swap_fn real_egl_swap;
 
 /* One line of either log: the monotonic time, a count of allocations, the CPU time (both
  * times in nanoseconds) and the waits so far. */
@@ -175,19 +178,37 @@ static void start_ticks(void) {
     in_probe = 0;
 }
 
-static void probe_swap(void *display, unsigned long drawable) {
+/* Around one swap, GLX's or EGL's (Wayland): what the driver allocates while it draws and
+ * sends the frame is not the launcher's. */
+static long swap_starts(long *ever) {
     static int ticking;
     if (!ticking) {
         ticking = 1;
         start_ticks();
     }
-    const long made = allocations;
-    const long ever = allocations_ever;
-    real_swap(display, drawable);
-    /* What the driver allocates while it draws and sends the frame is not the launcher's. */
+    *ever = allocations_ever;
+    return allocations;
+}
+
+static void swap_ended(long made, long ever) {
     __atomic_store_n(&allocations_ever, ever, __ATOMIC_RELAXED);
     log_frame(made);
     allocations = 0;
+}
+
+static void probe_swap(void *display, unsigned long drawable) {
+    long ever;
+    const long made = swap_starts(&ever);
+    real_swap(display, drawable);
+    swap_ended(made, ever);
+}
+
+static unsigned int probe_egl_swap(void *display, void *surface) {
+    long ever;
+    const long made = swap_starts(&ever);
+    const unsigned int done = real_egl_swap(display, surface);
+    swap_ended(made, ever);
+    return done;
 }
 
 static void *probe_get_proc(const unsigned char *name) {
@@ -211,6 +232,10 @@ void *dlsym(void *handle, const char *name) {
     if (strcmp(name, "glXSwapBuffers") == 0) {
         real_swap = (swap_fn)found;
         return (void *)probe_swap;
+    }
+    if (strcmp(name, "eglSwapBuffers") == 0) {
+        real_egl_swap = (egl_swap_fn)found;
+        return (void *)probe_egl_swap;
     }
     return found;
 }
