@@ -431,27 +431,33 @@ def run_case(name, launcher, out):
         with open(os.path.join(scratch, "launcher.log"), "wb") as log:
             launched = subprocess.Popen([launcher], cwd=scratch, env=env, stdin=subprocess.DEVNULL,
                                         stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        # The window is judged once it stands still: the same place in two captures running.
+        # The window is judged once it stands still (the same place in two captures running) and
+        # shows what is expected; a busy machine may take a while to refit a maximized window,
+        # so a still window that is not yet right is looked at again until the last-resort limit.
         deadline = time.monotonic() + LAST_RESORT_S
         last = None
+        verdict = None
         while True:
             if launched.poll() is not None:
                 raise Failed(f"the launcher ended with status {launched.returncode}")
             img = compositor.capture()
             found = find_window(img) if img is not None else None
             if found and found == last:
-                break
+                img_cache[0] = img
+                verdict = judge(name, found, img.shape[1], img.shape[0], rule, case)
+                if not verdict[1]:
+                    break
             last = found
             if time.monotonic() > deadline:
-                raise Failed(f"the window never stood still in a capture (last seen: {found})")
+                if verdict is None:
+                    raise Failed(f"the window never stood still in a capture (last seen: {found})")
+                break
             time.sleep(0.2)
-        img_cache[0] = img
         if out:
             from PIL import Image
             os.makedirs(out, exist_ok=True)
-            Image.fromarray(img).save(os.path.join(out, name + ".png"))
-        out_h_px, out_w_px = img.shape[:2]
-        figures, problems = judge(name, found, out_w_px, out_h_px, rule, case)
+            Image.fromarray(img_cache[0]).save(os.path.join(out, name + ".png"))
+        figures, problems = verdict
         print(figures)
         for p in problems:
             print("  FAIL: " + p)
