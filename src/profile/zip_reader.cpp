@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/crc32.h"
 #include "base/regular_file.h"
 
 namespace zephr {
@@ -75,14 +76,7 @@ bool grow(Bytes& data, size_t size) {
 }
 
 uint32_t crc_of(const uint8_t* data, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        uInt chunk = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
-        crc = crc32(crc, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<uint32_t>(crc);
+    return crc32_update(0, data, size);
 }
 
 bool inflate_raw(const uint8_t* in, uint32_t in_size, uint8_t* out, uint32_t out_size) {
@@ -231,11 +225,11 @@ struct ScanWindow {
 // Takes a member's bytes as they come: CRC32, size and the first bytes asked for.
 struct ScanSink {
     MemberScan& scan;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t crc = 0;
     uint64_t size = 0;
 
     void take(const uint8_t* p, size_t n) {
-        crc = crc32(crc, p, static_cast<uInt>(n));
+        crc = crc32_update(crc, p, n);
         if (scan.head && size < scan.head_capacity) {
             const size_t room = scan.head_capacity - static_cast<size_t>(size);
             std::memcpy(scan.head + size, p, n < room ? n : room);
@@ -325,7 +319,7 @@ bool scan_loose(const std::string& folder, const RomEntry& wanted, MemberScan& s
                        : loose_fault(path);
         return false;
     }
-    const uint32_t crc = static_cast<uint32_t>(sink.crc);
+    const uint32_t crc = sink.crc;
     if (wanted.crc != 0 && crc != wanted.crc) {
         error = wanted.name + " is not the file this port is made from (CRC32 " + hex8(crc) +
                 ", expected " + hex8(wanted.crc) + ")";
