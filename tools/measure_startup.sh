@@ -6,11 +6,14 @@
 # The launcher starts as a user's would: in its own folder with the game program beside it
 # (the stand-in, which answers the feature query) and the generated reference set in "rom",
 # which it finds and checks. Peak memory (VmHWM) at the first frame is printed beside it.
-# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE]
+# With "busy" as the fourth argument, `stress-ng --cpu 1` keeps one core busy beside both
+# (installed when missing), as a machine does that is doing something else.
+# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE] [busy]
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-7}
 SIZE=${3:-980x660}
+BUSY=${4:-}
 BIN="$PWD/$BUILD/bin"
 for f in quorvex-launcher quorvex_app make_rom_set bare_window libframe_probe.so; do
   [ -e "$BIN/$f" ] || { echo "build first ($f is missing)" >&2; exit 1; }
@@ -44,6 +47,17 @@ os.execv(sys.argv[2], sys.argv[2:])' "$start" "$@" &
   awk -v s="$(cat "$start")" -v hwm="$hwm" 'NR == 1 { printf "%.1f %.1f %.1f\n", ($1 - s) / 1e6, $3 / 1e6, hwm / 1024 }' "$log"
 }
 
+STRESS=
+if [ "$BUSY" = busy ]; then
+  if ! command -v stress-ng >/dev/null; then
+    SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get install -y -qq --no-install-recommends stress-ng >&2
+  fi
+  stress-ng --cpu 1 --timeout 0 --quiet &
+  STRESS=$!
+  trap 'kill "$STRESS" 2>/dev/null || true; kill "$XVFB" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+fi
+
 rm -rf "$WORK/home"
 : >"$WORK/launcher.txt"; : >"$WORK/bare.txt"
 for i in $(seq "$RUNS"); do
@@ -52,7 +66,7 @@ for i in $(seq "$RUNS"); do
 done
 grep -q '^rom=' "$WORK/home/launcher.ini" 2>/dev/null || echo "warning: the launcher did not find the reference set" >&2
 
-echo "first frame over $RUNS starts each, window $SIZE; medians, then every run's wall time"
+echo "first frame over $RUNS starts each, window $SIZE${STRESS:+, stress-ng --cpu 1 beside}, load $(cut -d' ' -f1-3 /proc/loadavg); medians, then every run's wall time"
 for who in launcher bare; do
   printf '%-8s  wall %7.1f ms  CPU %7.1f ms  peak %6.1f MB   [%s]\n' "$who" \
     "$(median "$WORK/$who.txt" 1)" "$(median "$WORK/$who.txt" 2)" "$(median "$WORK/$who.txt" 3)" \
