@@ -6,20 +6,38 @@
 # The launcher starts as a user's would: in its own folder with the game program beside it
 # (the stand-in, which answers the feature query) and the generated reference set in "rom",
 # which it finds and checks. Peak memory (VmHWM) at the first frame is printed beside it.
-# With ON=kwin both are shown natively on Wayland instead, on KWin's virtual output (1920 x
-# 1200 at scale 1.5) in its own D-Bus session, and the probe counts EGL swaps.
-# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE] [x11|kwin]
+# With "kwin" among the words after SIZE both are shown natively on Wayland instead, on KWin's
+# virtual output (1280 x 800 at scale 1.5) in its own D-Bus session, and the probe counts EGL
+# swaps. With "busy", `stress-ng --cpu 1` keeps one core busy beside both (installed when
+# missing), as a machine does that is doing something else.
+# Usage: tools/measure_startup.sh [BUILD_DIR] [RUNS] [SIZE] [kwin] [busy]
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-7}
 SIZE=${3:-980x660}
-ON=${4:-x11}
+ON=x11
+BUSY=
+for word in "${@:4}"; do
+  case "$word" in
+    kwin | x11) ON=$word ;;
+    busy) BUSY=busy ;;
+    *) echo "unknown word: $word (kwin, x11 or busy)" >&2; exit 64 ;;
+  esac
+done
 BIN="$PWD/$BUILD/bin"
 for f in quorvex-launcher quorvex_app make_rom_set bare_window libframe_probe.so; do
   [ -e "$BIN/$f" ] || { echo "build first ($f is missing)" >&2; exit 1; }
 done
 source "$(dirname "$0")/measure_x_server.sh"
 SHOW_ON=(DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11)
+KWIN= STRESS=
+cleanup() {
+  [ -z "$KWIN" ] || kill -- -"$KWIN" 2>/dev/null || true
+  [ -z "$STRESS" ] || kill "$STRESS" 2>/dev/null || true
+  [ -z "${LAUNCHER:-}" ] || kill "$LAUNCHER" 2>/dev/null || true
+  kill "$XVFB" 2>/dev/null || true
+  rm -rf "$WORK"
+}
 if [ "$ON" = kwin ]; then
   # The installed kwin_wayland carries a file capability that containers refuse to exec; a
   # plain copy runs if it keeps its name.
@@ -30,7 +48,7 @@ if [ "$ON" = kwin ]; then
     --width 1280 --height 800 --scale 1.5 --socket measure --no-lockscreen \
     --no-global-shortcuts --no-kactivities >"$WORK/kwin.log" 2>&1 &
   KWIN=$!
-  trap 'kill -- -"$KWIN" 2>/dev/null || true; kill "$XVFB" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+  trap cleanup EXIT
   for _ in $(seq 600); do [ -e "$WORK/run/measure" ] && break; sleep 0.05; done
   [ -e "$WORK/run/measure" ] || { echo "KWin did not start (see its log)" >&2; cat "$WORK/kwin.log" >&2; exit 1; }
   SHOW_ON=(WAYLAND_DISPLAY=measure XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEO_DRIVER=wayland)
@@ -63,6 +81,16 @@ os.execv(sys.argv[2], sys.argv[2:])' "$start" "$@" &
   awk -v s="$(cat "$start")" -v hwm="$hwm" 'NR == 1 { printf "%.1f %.1f %.1f\n", ($1 - s) / 1e6, $3 / 1e6, hwm / 1024 }' "$log"
 }
 
+if [ "$BUSY" = busy ]; then
+  if ! command -v stress-ng >/dev/null; then
+    SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get install -y -qq --no-install-recommends stress-ng >&2
+  fi
+  stress-ng --cpu 1 --timeout 0 --quiet &
+  STRESS=$!
+  trap cleanup EXIT
+fi
+
 rm -rf "$WORK/home"
 : >"$WORK/launcher.txt"; : >"$WORK/bare.txt"
 for i in $(seq "$RUNS"); do
@@ -71,7 +99,7 @@ for i in $(seq "$RUNS"); do
 done
 grep -q '^rom=' "$WORK/home/launcher.ini" 2>/dev/null || echo "warning: the launcher did not find the reference set" >&2
 
-echo "first frame over $RUNS starts each, window $SIZE, on $ON; medians, then every run's wall time"
+echo "first frame over $RUNS starts each, window $SIZE, on $ON${STRESS:+, stress-ng --cpu 1 beside}, load $(cut -d' ' -f1-3 /proc/loadavg); medians, then every run's wall time"
 for who in launcher bare; do
   printf '%-8s  wall %7.1f ms  CPU %7.1f ms  peak %6.1f MB   [%s]\n' "$who" \
     "$(median "$WORK/$who.txt" 1)" "$(median "$WORK/$who.txt" 2)" "$(median "$WORK/$who.txt" 3)" \

@@ -3,6 +3,7 @@
 // [SECTION] List parsing
 // [SECTION] Graphics arrangement
 // [SECTION] Set loader
+// [SECTION] Streaming check
 // [SECTION] Check, search and --check
 
 #include "profile/rom_check.h"
@@ -252,9 +253,9 @@ bool set_fits(const RomSource& source, const RomSetSpec& set_spec, std::string& 
             if (size > room) {
                 // The reader refuses it by the same limit; a loose file that shrank since the
                 // first look is read, and counted at its new size.
-                Bytes member;
-                if (!read_member(source, (*list)[i], member, error, room)) return false;
-                size = member.size();
+                MemberScan scan;
+                if (!scan_member(source, (*list)[i], scan, error, room)) return false;
+                size = scan.size;
             }
             total += size;
         }
@@ -262,8 +263,9 @@ bool set_fits(const RomSource& source, const RomSetSpec& set_spec, std::string& 
     return true;
 }
 
-bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
-                         std::string& error) {
+// Opens the chosen zip (or folder) with the set's own and parent zips beside it.
+bool open_rom_source(const std::string& path, const RomSetSpec& set_spec, RomSource& source,
+                     std::string& error) {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (ec || status.type() == std::filesystem::file_type::not_found) {
@@ -271,7 +273,6 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
         return false;
     }
 
-    RomSource source;
     std::string base;
     std::vector<std::string> candidates;
     if (std::filesystem::is_directory(status)) {
@@ -297,6 +298,13 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
         }
     }
 
+    return true;
+}
+
+bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
+                         std::string& error) {
+    RomSource source;
+    if (!open_rom_source(path, set_spec, source, error)) return false;
     if (!set_fits(source, set_spec, error)) return false;
 
     // The graphics share nothing with the other images, and the check holds up the window (or
@@ -374,6 +382,78 @@ bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages
     }
 }
 
+// [SECTION] Streaming check
+
+namespace {
+
+// The loader's steps in its order, each member read once and let go; every fault is the one
+// the loader would meet first.
+bool verify_members(const RomSource& source, const RomSetSpec& set_spec, RomSetLayout& layout,
+                    std::string& error) {
+    MemberScan scan;
+    for (const RomEntry& e : set_spec.program) {
+        if (!scan_member(source, e, scan, error)) return false;
+        layout.program_bytes += scan.size - scan.size % 2;  // an odd last byte has no pair
+    }
+
+    if (set_spec.key_file.empty()) {
+        error = kNotKey;
+        return false;
+    }
+    uint8_t key_data[kProgramKeyBytes];
+    MemberScan key_scan;
+    key_scan.head = key_data;
+    key_scan.head_capacity = sizeof key_data;
+    if (!scan_member(source, set_spec.key_file[0], key_scan, error)) return false;
+    if (key_scan.size < kProgramKeyBytes) {
+        error = kNotKey;
+        return false;
+    }
+    program_key_setup(key_data, layout.key, layout.encrypted_end);
+
+    layout.graphics_bytes = set_spec.graphics_offset;
+    const size_t groups = set_spec.graphics.size() / 4;
+    for (size_t g = 0; g < groups; ++g) {
+        uint64_t sizes[4];
+        for (int j = 0; j < 4; ++j) {
+            if (!scan_member(source, set_spec.graphics[4 * g + j], scan, error)) return false;
+            sizes[j] = scan.size;
+        }
+        for (int j = 1; j < 4; ++j) {
+            if (sizes[j] != sizes[0]) {
+                error = "graphics files of different sizes";
+                return false;
+            }
+        }
+        layout.graphics_bytes += 4 * sizes[0];
+    }
+
+    for (const RomEntry& e : set_spec.sound_program) {
+        if (!scan_member(source, e, scan, error)) return false;
+        layout.sound_program_bytes += scan.size;
+    }
+    for (const RomEntry& e : set_spec.samples) {
+        if (!scan_member(source, e, scan, error)) return false;
+        layout.samples_bytes += scan.size - scan.size % 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool verify_rom_set(const std::string& path, const RomSetSpec& set_spec, RomSetLayout& layout,
+                    std::string& error) {
+    layout = RomSetLayout{};
+    RomSource source;
+    try {
+        return open_rom_source(path, set_spec, source, error) &&
+               set_fits(source, set_spec, error) && verify_members(source, set_spec, layout, error);
+    } catch (const std::bad_alloc&) {
+        error = kNoMemoryMessage;
+        return false;
+    }
+}
+
 // [SECTION] Check, search and --check
 
 CheckResult check_rom_set(const std::string& path) {
@@ -388,11 +468,8 @@ CheckResult check_rom_set(const std::string& path) {
     }
     RomSetSpec set_spec = quorvex_rom_set_spec();
     std::string error;
-    bool usable;
-    {
-        RomImages images;
-        usable = load_rom_set(path, set_spec, images, error);
-    }
+    RomSetLayout layout;
+    const bool usable = verify_rom_set(path, set_spec, layout, error);
     if (usable) {
         result.status = 0;
         result.message = kSetTitle;

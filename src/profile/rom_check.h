@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The ROM-set check: a complete set loader run to the end, whose images are thrown away.
+// The ROM-set check, and the set loader that builds the board's memory images. The check
+// streams each member once and builds no images: the launcher never uses them, and building
+// them doubled the time to the first frame.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,16 @@ struct RomImages {
     uint32_t encrypted_end = 0;  // bytes
 };
 
+// What the loader would build, known from the members' sizes and the key file alone.
+struct RomSetLayout {
+    uint64_t program_bytes = 0;  // also the decrypted program's
+    uint64_t graphics_bytes = 0;
+    uint64_t sound_program_bytes = 0;
+    uint64_t samples_bytes = 0;
+    ProgramKey key{};
+    uint32_t encrypted_end = 0;  // bytes
+};
+
 // This game's member lists, one text per list ("name:crc32" tokens; graphics start "@offset").
 extern const char* const kProgramList;
 extern const char* const kGraphicsList;
@@ -64,6 +76,12 @@ RomSetSpec quorvex_rom_set_spec();
 // Loads the set at `path` (zip or folder) into `images`; false with `error` on the first fault.
 bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
                   std::string& error);
+
+// Reads every member of the set at `path` once, in the loader's order, through a bounded window:
+// true when load_rom_set would load it, else false with the loader's message for the first
+// fault. Fills `layout` when true.
+bool verify_rom_set(const std::string& path, const RomSetSpec& set_spec, RomSetLayout& layout,
+                    std::string& error);
 
 // Rearranges `count` 64-bit words (a power of two, at least 2) as the board's graphics
 // hardware expects them: halves unshuffled recursively, then the middle quarters exchanged.

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "base/crc32.h"
 #include "base/regular_file.h"
 
 namespace zephr {
@@ -74,14 +76,7 @@ bool grow(Bytes& data, size_t size) {
 }
 
 uint32_t crc_of(const uint8_t* data, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        uInt chunk = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
-        crc = crc32(crc, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<uint32_t>(crc);
+    return crc32_update(0, data, size);
 }
 
 bool inflate_raw(const uint8_t* in, uint32_t in_size, uint8_t* out, uint32_t out_size) {
@@ -102,35 +97,40 @@ enum class Unpacked { ok, failed, no_memory };
 // Unpacks directory entry `d` of archive `a` onto the end of `data` and verifies it.
 // Refuses before allocating anything a declared size that the file cannot back, or that is
 // above `limit`.
-Unpacked extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted, Bytes& data,
-                 uint64_t limit) {
-    File file(a.path);
-    if (!file.f) return Unpacked::failed;
+// Leaves `file` at the first byte of `d`'s data once its local header and declared sizes pass.
+bool seek_member_data(File& file, const ZipEntry& d, uint64_t limit) {
+    if (!file.f) return false;
     long file_length = file.length();
-    if (file_length < 0) return Unpacked::failed;
+    if (file_length < 0) return false;
 
     uint8_t header[kLocalHeaderSize];
     bool good = std::fseek(file.f, static_cast<long>(d.local_header_offset), SEEK_SET) == 0 &&
                 std::fread(header, 1, kLocalHeaderSize, file.f) == kLocalHeaderSize &&
                 le32(header) == kLocalSignature;
-    if (!good) return Unpacked::failed;
+    if (!good) return false;
 
     uint64_t data_start = uint64_t{d.local_header_offset} + kLocalHeaderSize + le16(header + 26) +
                           le16(header + 28);
-    if (data_start + d.compressed_size > static_cast<uint64_t>(file_length)) return Unpacked::failed;
-    if (d.size > kMaxMemberSize || d.size > limit) return Unpacked::failed;
+    if (data_start + d.compressed_size > static_cast<uint64_t>(file_length)) return false;
+    if (d.size > kMaxMemberSize || d.size > limit) return false;
     if (d.method == 0) {
-        if (d.size != d.compressed_size) return Unpacked::failed;
+        if (d.size != d.compressed_size) return false;
     } else if (d.method == 8) {
-        if (d.size > uint64_t{d.compressed_size} * kMaxDeflateRatio) return Unpacked::failed;
+        if (d.size > uint64_t{d.compressed_size} * kMaxDeflateRatio) return false;
         // Even a deflater that never falls back to stored blocks spends at most 9 bits on a
         // byte: a stream much longer than its output is not a member's, and would only make
         // the packed buffer large.
-        if (d.compressed_size > uint64_t{d.size} + d.size / 8 + 1024) return Unpacked::failed;
+        if (d.compressed_size > uint64_t{d.size} + d.size / 8 + 1024) return false;
     } else {
-        return Unpacked::failed;
+        return false;
     }
-    if (std::fseek(file.f, static_cast<long>(data_start), SEEK_SET) != 0) return Unpacked::failed;
+    return std::fseek(file.f, static_cast<long>(data_start), SEEK_SET) == 0;
+}
+
+Unpacked extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted, Bytes& data,
+                 uint64_t limit) {
+    File file(a.path);
+    if (!seek_member_data(file, d, limit)) return Unpacked::failed;
 
     size_t at = data.size();
     bool ok = false;
@@ -145,7 +145,11 @@ Unpacked extract(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted,
         bool read = std::fread(packed.data(), 1, d.compressed_size, file.f) == d.compressed_size;
         file.close();
         if (read && !grow(data, at + d.size)) return Unpacked::no_memory;
-        ok = read && inflate_raw(packed.data(), d.compressed_size, data.data() + at, d.size);
+        // An empty buffer may have no address, which zlib refuses: an empty member is
+        // inflated into a byte of its own, as it is when appended to bytes already there.
+        uint8_t none = 0;
+        uint8_t* out = d.size == 0 ? &none : data.data() + at;
+        ok = read && inflate_raw(packed.data(), d.compressed_size, out, d.size);
     }
     if (ok && wanted.crc != 0) ok = crc_of(data.data() + at, d.size) == wanted.crc;
     if (!ok) data.resize(at);
@@ -209,6 +213,119 @@ bool read_loose(const std::string& folder, const RomEntry& wanted, Bytes& data,
                 ", expected " + hex8(wanted.crc) + ")";
         return false;
     }
+    return true;
+}
+
+// The scan's buffers, one allocation per member.
+struct ScanWindow {
+    uint8_t in[kScanWindow];
+    uint8_t out[kScanWindow];
+};
+
+// Takes a member's bytes as they come: CRC32, size and the first bytes asked for.
+struct ScanSink {
+    MemberScan& scan;
+    uint32_t crc = 0;
+    uint64_t size = 0;
+
+    void take(const uint8_t* p, size_t n) {
+        crc = crc32_update(crc, p, n);
+        if (scan.head && size < scan.head_capacity) {
+            const size_t room = scan.head_capacity - static_cast<size_t>(size);
+            std::memcpy(scan.head + size, p, n < room ? n : room);
+        }
+        size += n;
+    }
+};
+
+// Reads `size` bytes of `f` through the window into `sink`; false on a short read.
+bool scan_stored(FILE* f, uint64_t size, ScanWindow& w, ScanSink& sink) {
+    while (size > 0) {
+        const size_t n = size < kScanWindow ? static_cast<size_t>(size) : kScanWindow;
+        if (std::fread(w.in, 1, n, f) != n) return false;
+        sink.take(w.in, n);
+        size -= n;
+    }
+    return true;
+}
+
+// Inflates `d`'s data through the window: true when the stream ends within its packed bytes
+// with exactly the declared size, which is what unpacking it whole in one call accepts.
+bool scan_deflated(FILE* f, const ZipEntry& d, ScanWindow& w, ScanSink& sink) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) return false;
+    struct End {
+        z_stream& zs;
+        ~End() { inflateEnd(&zs); }
+    } end{zs};
+    uint64_t packed_left = d.compressed_size;
+    for (;;) {
+        if (zs.avail_in == 0 && packed_left > 0) {
+            const size_t n = packed_left < kScanWindow ? static_cast<size_t>(packed_left) : kScanWindow;
+            if (std::fread(w.in, 1, n, f) != n) return false;
+            zs.next_in = w.in;
+            zs.avail_in = static_cast<uInt>(n);
+            packed_left -= n;
+        }
+        // Never more room than the declared size leaves: a stream that needs more is refused.
+        const uint64_t room = d.size - sink.size;
+        zs.next_out = w.out;
+        zs.avail_out = static_cast<uInt>(room < kScanWindow ? room : kScanWindow);
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        sink.take(w.out, static_cast<size_t>(zs.next_out - w.out));
+        if (result == Z_STREAM_END) return sink.size == d.size;
+        // Z_BUF_ERROR: no progress, with all the packed bytes in or no room left.
+        if (result != Z_OK) return false;
+    }
+}
+
+Unpacked scan_entry(const ZipArchive& a, const ZipEntry& d, const RomEntry& wanted,
+                    MemberScan& scan, uint64_t limit) {
+    File file(a.path);
+    if (!seek_member_data(file, d, limit)) return Unpacked::failed;
+    std::unique_ptr<ScanWindow> window(new (std::nothrow) ScanWindow);
+    if (!window) return Unpacked::no_memory;
+    ScanSink sink{scan};
+    const bool ok = d.method == 0 ? scan_stored(file.f, d.size, *window, sink)
+                                  : scan_deflated(file.f, d, *window, sink);
+    if (!ok || (wanted.crc != 0 && sink.crc != wanted.crc)) return Unpacked::failed;
+    scan.size = sink.size;
+    return Unpacked::ok;
+}
+
+bool scan_loose(const std::string& folder, const RomEntry& wanted, MemberScan& scan,
+                std::string& error, uint64_t limit) {
+    std::string path = folder + "/" + wanted.name;
+    File file(path);
+    long length = file.f ? file.length() : -1;
+    if (length < 0) length = 0;
+    const uint64_t size = static_cast<uint64_t>(length);
+    const bool opened = file.f != nullptr;
+    const bool too_large = opened && (size > kMaxMemberSize || size > limit);
+    bool ok = opened && !too_large && std::fseek(file.f, 0, SEEK_SET) == 0;
+    std::unique_ptr<ScanWindow> window;
+    if (ok) {
+        window.reset(new (std::nothrow) ScanWindow);
+        if (!window) {
+            error = kNoMemoryMessage;
+            return false;
+        }
+    }
+    ScanSink sink{scan};
+    ok = ok && scan_stored(file.f, size, *window, sink);
+    file.close();
+    if (!ok) {
+        error = opened ? path + (too_large ? " is too large to be " + wanted.name : " could not be read")
+                       : loose_fault(path);
+        return false;
+    }
+    const uint32_t crc = sink.crc;
+    if (wanted.crc != 0 && crc != wanted.crc) {
+        error = wanted.name + " is not the file this port is made from (CRC32 " + hex8(crc) +
+                ", expected " + hex8(wanted.crc) + ")";
+        return false;
+    }
+    scan.size = sink.size;
     return true;
 }
 
@@ -303,6 +420,30 @@ bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, st
                  uint64_t limit) {
     data.clear();
     return append_member(source, entry, data, error, limit);
+}
+
+bool scan_member(const RomSource& source, const RomEntry& entry, MemberScan& scan,
+                 std::string& error, uint64_t limit) {
+    scan.size = 0;
+    for (const ZipArchive& a : source.archives) {
+        for (const ZipEntry& d : a.entries) {
+            if (!matches(d, entry)) continue;
+            switch (scan_entry(a, d, entry, scan, limit)) {
+            case Unpacked::ok:
+                return true;
+            case Unpacked::no_memory:
+                error = kNoMemoryMessage;
+                return false;
+            case Unpacked::failed:
+                error = "could not unpack " + d.name + " from " + a.path;
+                return false;
+            }
+        }
+    }
+    if (!source.folder.empty()) return scan_loose(source.folder, entry, scan, error, limit);
+    error = "the set has no " + entry.name +
+            " (it may be in the parent set's zip, which should be beside this one)";
+    return false;
 }
 
 bool member_size(const RomSource& source, const RomEntry& entry, uint64_t& size) {

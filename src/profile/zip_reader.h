@@ -75,6 +75,21 @@ bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, st
 bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error,
                    uint64_t limit = kMaxMemberSize);
 
+// What streaming a member gave: its size, and its first bytes when a place for them is given.
+struct MemberScan {
+    uint64_t size = 0;
+    uint8_t* head = nullptr;  // receives the first head_capacity bytes, when not null
+    size_t head_capacity = 0;
+};
+
+// The bytes a scan reads and unpacks at a time: the whole of its memory, with zlib's window.
+constexpr size_t kScanWindow = 64u << 10;
+
+// As read_member, with the same outcome and messages, but the member is read once through a
+// bounded window and only its CRC32 and size are kept: checking a set costs no images.
+bool scan_member(const RomSource& source, const RomEntry& entry, MemberScan& scan,
+                 std::string& error, uint64_t limit = kMaxMemberSize);
+
 // The size `entry` would have when read from `source`: the declared size of the zip entry
 // read_member would unpack, or the length of the loose file. False when it is found nowhere
 // or the loose file is not a regular file (read_member then says why). Reads no member data.

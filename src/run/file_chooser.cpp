@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/wake.h"
 #include "shell/app.h"
+#include "shell/frame_pacing.h"
 #include "shell/fallback_fonts.h"
 #include "shell/look.h"
 #include "shell/page_layout.h"
@@ -40,12 +42,33 @@ void App::open_file_chooser() {
 void App::load_chooser_folder(const fs::path& folder) {
     const std::vector<std::string> patterns = chooser_patterns(profile->rom_filter_pattern);
     chooser_folder = chooser_folder_path(folder);
-    chooser_entries = list_chooser_entries(chooser_folder, patterns);
-    sort_chooser_entries(chooser_entries);
+    if (!chooser_listing.done()) ++chooser_listings_left;
+    chooser_listing.start(chooser_folder, patterns, wake_frame_loop);
     want_glyphs(chooser_folder.native());
-    for (const ChooserEntry& entry : chooser_entries) want_glyphs(entry.name);
     chooser_list_changed = true;
 }
+
+namespace {
+
+// Takes what the reader has gathered since the last frame, keeping the focus on its entry
+// when the entries are put in order.
+void take_listing(App& app) {
+    ChooserListing& listing = app.chooser_listing;
+    const size_t before = listing.size();
+    const int32_t focused = app.chooser_focused_row;
+    const ChooserEntry* focused_entry =
+        focused >= 0 && static_cast<size_t>(focused) < before ? &listing[static_cast<size_t>(focused)] : nullptr;
+    bool ordered = false;
+    if (!listing.take(ordered)) return;
+    for (size_t i = before; i < listing.size(); ++i) want_glyphs(listing[i].name);
+    if (ordered && focused_entry) {
+        app.chooser_focused_row = listing.index_of(focused_entry);
+        app.chooser_scroll_to_focus = true;
+    }
+    request_frames(2);
+}
+
+}  // namespace
 
 void draw_file_chooser(App& app) {
     constexpr const char* kPopup = "##browse";
@@ -70,7 +93,14 @@ void draw_file_chooser(App& app) {
     const ThemeColors& t = theme_colors();
     const float w = ImGui::GetWindowWidth() - px(36);
 
+    take_listing(app);
     draw_text("Choose the file", kSemibold, t[kText], 17);
+    if (!app.chooser_listing.done()) {
+        // Beside the title, so the list does not move when the reading ends.
+        const char* reading = "Reading the folder\xE2\x80\xA6";
+        ImGui::SameLine(0, px(12));
+        draw_text(reading, kRegular, t[kSecondaryText], 14);
+    }
     gap(4_u);
     draw_text(ellipsize_front(app.chooser_folder.c_str(), kRegular, 12.5f, units_of_px(w), app.chooser_folder_text),
               kRegular, t[kSecondaryText], 12.5f);
@@ -83,6 +113,8 @@ void draw_file_chooser(App& app) {
     if (list_changed) {
         app.chooser_list_changed = false;
         app.chooser_focused_row = has_parent ? kUp : 0;
+        // Without "..", the first entry takes the focus once it has come in.
+        app.chooser_focus_first = !has_parent;
         ImGui::SetScrollY(0);
     }
     const Units row_width = units_of_px(w) - 14_u;
@@ -95,7 +127,7 @@ void draw_file_chooser(App& app) {
     // Only the rows in view are fitted and drawn, so a long folder costs what a short one
     // does; the focused row is always drawn, or navigation from it would have nothing to
     // start from once it scrolled out.
-    const int count = static_cast<int>(app.chooser_entries.size());
+    const int count = static_cast<int>(app.chooser_listing.size());
     ImGuiListClipper clipper;
     clipper.Begin(count, px(kListRowHeight));
     if (app.chooser_focused_row >= 0 && app.chooser_focused_row < count)
@@ -103,18 +135,26 @@ void draw_file_chooser(App& app) {
     char label[1024];
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            const ChooserEntry& entry = app.chooser_entries[static_cast<size_t>(i)];
+            const ChooserEntry& entry = app.chooser_listing[static_cast<size_t>(i)];
             chooser_label(entry, label, sizeof label);
             const char* fitted = ellipsize_front(label, kRegular, 14, row_width - 24_u, app.chooser_row_text);
-            ImGui::PushID(i);
+            // Known by the entry, not its row: sorting the entries keeps the focus on it.
+            ImGui::PushID(&entry);
             if (list_row(fitted, false, row_width)) pressed = i;
-            if (list_changed && !has_parent && i == 0) focus_last_item();
+            if (app.chooser_focus_first && i == 0) {
+                focus_last_item();
+                app.chooser_focus_first = false;
+            }
             if (ImGui::IsItemFocused()) app.chooser_focused_row = i;
+            if (app.chooser_scroll_to_focus && i == app.chooser_focused_row) {
+                ImGui::SetScrollHereY(0.5f);
+                app.chooser_scroll_to_focus = false;
+            }
             ImGui::PopID();
         }
     }
     clipper.End();
-    if (app.chooser_entries.empty()) {
+    if (app.chooser_listing.done() && app.chooser_listing.size() == 0) {
         gap(8_u);
         draw_text("Nothing here to choose.", kRegular, t[kSecondaryText], 14);
     }
@@ -127,24 +167,28 @@ void draw_file_chooser(App& app) {
     close |= ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     close |= ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false);
 
+    bool chosen = false;
     if (use_folder) {
         app.use_game_file(app.chooser_folder.string());
-        ImGui::CloseCurrentPopup();
-        close = false;
+        chosen = true;
     } else if (pressed == kUp) {
         app.load_chooser_folder(app.chooser_folder.parent_path());
     } else if (pressed >= 0) {
-        const ChooserEntry& entry = app.chooser_entries[static_cast<size_t>(pressed)];
+        const ChooserEntry& entry = app.chooser_listing[static_cast<size_t>(pressed)];
         const fs::path target = app.chooser_folder / entry.name;
         if (entry.is_dir) {
             app.load_chooser_folder(target);
         } else {
             app.use_game_file(target.string());
-            ImGui::CloseCurrentPopup();
-            close = false;
+            chosen = true;
         }
     }
-    if (close) ImGui::CloseCurrentPopup();
+    if (chosen || close) {
+        ImGui::CloseCurrentPopup();
+        // The reader of a folder no one looks at any more is let go.
+        if (!app.chooser_listing.done()) ++app.chooser_listings_left;
+        app.chooser_listing.drop();
+    }
     ImGui::EndPopup();
     ImGui::PopStyleVar(2);
 }

@@ -139,8 +139,11 @@ public:
     bool chooser_open_requested = false;
     bool chooser_list_changed = false;
     std::filesystem::path chooser_folder;
-    std::vector<ChooserEntry> chooser_entries;
+    ChooserListing chooser_listing;  // the shown folder's entries, read beside the interface
     int32_t chooser_focused_row = 0;  // entry index of the focused row, -1 for ".."
+    bool chooser_scroll_to_focus = false;
+    bool chooser_focus_first = false;  // focus the first entry once it comes in  // the focused row moved when the entries were sorted
+    int32_t chooser_listings_left = 0;  // folders left before they were read to the end
     bool system_dialog_failed = false;  // guarded by mutex: the system's dialog reported an error
     GameProgramNames game_program;  // built once from base_folder
 

@@ -286,7 +286,11 @@ void ScriptPlayer::before_frame(App& app) {
         if (!prefix.empty() && frame_counter == 0) app.page = screenshot_index;
         return;
     }
-    if (frame_counter <= 9 || position >= script.size() || app.busy()) return;
+    // A folder the chooser is still reading is waited for, so the script's moves land on the
+    // rows it means; one large enough to fill a batch is moved in while it is read.
+    const ChooserListing& listing = app.chooser_listing;
+    held = !listing.done() && listing.size() < ChooserListing::kBatch;
+    if (frame_counter <= 9 || position >= script.size() || app.busy() || held) return;
     if (resting) {
         if (!rest_pressed.load()) return;
         resting = false;
@@ -363,13 +367,14 @@ Uint32 SDLCALL ScriptPlayer::press_after_rest(void* player, SDL_TimerID, Uint32)
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
     if (script_given) {
         if (script_running()) {
-            if (!resting) ++frame_counter;
+            if (!resting && !held) ++frame_counter;
             return true;
         }
         if (prefix.empty()) return true;
-        if (++frame_counter > 44 && !app.busy()) {
+        if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
             save_render_target_png(renderer, (prefix + ".png").c_str());
             std::printf("items laid out: %d\n", static_cast<int>(items_laid_out()));
+            std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left));
             std::fflush(stdout);
             frame_counter = 0;
             return false;
@@ -377,7 +382,7 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
         return true;
     }
     if (prefix.empty()) return true;
-    if (++frame_counter > 44 && !app.busy()) {
+    if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
         save_render_target_png(renderer, (prefix + std::to_string(screenshot_index) + ".png").c_str());
         ++screenshot_index;
         frame_counter = 0;

@@ -1,9 +1,11 @@
 // The Game page and the launcher's own file chooser as a person meets them: the real launcher
 // under Xvfb with a folder of the test's choosing beside it ("rom", the game program), driven
 // by --press and judged by its screenshots and the files it writes.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -405,6 +407,31 @@ TEST_F(ChooserWindow, UseThisFolderTakesALooseSet) {
     EXPECT_GT(mark_pixels(img, page, kSuccess), 10);
     EXPECT_EQ(mark_pixels(img, page, kError), 0);
     EXPECT_TRUE(page.play_enabled);
+}
+
+// A folder of 100,000 files is read beside the interface, a batch a frame: the chooser answers
+// the gamepad while the files come in, and leaving the folder drops its listing. The moves
+// come a few frames apart and the listing needs about fifty, so they fall inside it however
+// loaded the machine is; the capture waits for the last listing to end.
+TEST_F(ChooserWindow, MovesInAndLeavesAFolderOfAHundredThousandFilesWhileItIsRead) {
+    const fs::path many = l / "many";
+    fs::create_directories(many);
+    char name[32];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(name, sizeof name, "/set %06d.zip", i);
+        const int fd = ::creat((many.string() + name).c_str(), 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    harness::make_rom_set(many);  // a usable set, so the launcher keeps it
+    store_rom(many / "quorvex.zip");  // and the chooser opens in many/
+    // ".." has the focus: down onto a file and back while they come in, then up and out. In
+    // the launcher's folder: "..", "many/", "pick/", "rom/"; into rom/ and pick its zip.
+    const harness::Outcome r = harness::run(launch_of(
+        {"--press", "RRA" "DUA" "DDDA" "DA", "--screenshot", (dir / "many").string()}, {}, launcher));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("folders left while listed: 1\n"), std::string::npos) << r.output;
+    EXPECT_EQ(ini_value("game", "rom"), (l / "rom" / "quorvex.zip").string());
 }
 
 // A folder named in Japanese: with a font on the desktop that has the glyphs, the row shows them;

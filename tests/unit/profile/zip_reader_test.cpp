@@ -2,6 +2,7 @@
 // small good one by changing one field, so each case names exactly what is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,27 @@ struct Sample {
     Zip zip() const { return build_zip({a, b}); }
 };
 
+// The streaming scan must give read_member's outcome and message, the size of what it reads
+// and its first bytes. Returns read_member's outcome.
+bool scan_agrees(const RomSource& source, const RomEntry& entry, uint64_t limit = kMaxMemberSize) {
+    Bytes data;
+    std::string read_error, scan_error;
+    const bool read = read_member(source, entry, data, read_error, limit);
+    uint8_t head[16] = {};
+    MemberScan scan;
+    scan.head = head;
+    scan.head_capacity = sizeof head;
+    const bool scanned = scan_member(source, entry, scan, scan_error, limit);
+    EXPECT_EQ(scanned, read) << entry.name;
+    if (read && scanned) {
+        EXPECT_EQ(scan.size, data.size()) << entry.name;
+        EXPECT_EQ(0, std::memcmp(head, data.data(), std::min(sizeof head, data.size()))) << entry.name;
+    } else {
+        EXPECT_EQ(scan_error, read_error) << entry.name;
+    }
+    return read;
+}
+
 std::string write(const TempFolder& t, const std::string& name, const Zip& z) {
     std::string path = t.str() + "/" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(z.data()),
@@ -82,6 +104,11 @@ TEST(ZipReader, FindsMembersByCrcUnderAnyNameAndByBaseNameWithoutOne) {
     EXPECT_EQ(error, "the set has no Beta.bin (it may be in the parent set's zip, which should be "
                      "beside this one)");
     EXPECT_TRUE(data.empty());
+
+    for (const RomEntry& e : std::vector<RomEntry>{{"whatever", s.a.crc}, {"alpha.bin", 0},
+                                                   {"beta.bin", s.b.crc}, {"Beta.bin", 0}})
+        scan_agrees(source, e);
+    EXPECT_FALSE(scan_agrees(source, {"beta.bin", 0}, s.beta.size() - 1));  // over the limit
 }
 
 TEST(ZipReader, TheFirstArchiveWithTheCrcWinsEvenWhenItsCopyIsDamaged) {
@@ -97,6 +124,7 @@ TEST(ZipReader, TheFirstArchiveWithTheCrcWinsEvenWhenItsCopyIsDamaged) {
     std::string error;
     EXPECT_FALSE(read_member(source, {"alpha.bin", s.a.crc}, data, error));
     EXPECT_EQ(error, "could not unpack dir/alpha.bin from " + t.str() + "/first.zip");
+    scan_agrees(source, {"alpha.bin", s.a.crc});
 }
 
 TEST(ZipReader, LooseFiles) {
@@ -130,6 +158,12 @@ TEST(ZipReader, LooseFiles) {
     write(t, long_name, Zip{1, 2, 3});
     EXPECT_FALSE(read_member(source, {long_name, 1}, data, error));
     EXPECT_EQ(error, long_name + " is not the file this port is made from (CRC32 55bc801d, expected 00000001)");
+
+    for (const RomEntry& e : std::vector<RomEntry>{{"beta.bin", s.b.crc}, {"beta.bin", 0},
+                                                   {"gamma.bin", 0}, {"beta.bin", 0x12345678},
+                                                   {"folder.bin", 0x12345678}, {long_name, 1}})
+        scan_agrees(source, e);
+    EXPECT_FALSE(scan_agrees(source, {"beta.bin", 0}, s.beta.size() - 1));  // over the limit
 }
 
 struct HostileCase {
@@ -183,6 +217,7 @@ TEST(ZipReader, RefusesHostileMembers) {
         EXPECT_FALSE(read_member(source, {"x", m.crc}, data, error));
         EXPECT_EQ(error, "could not unpack " + m.name + " from " + path);
         EXPECT_TRUE(data.empty());
+        EXPECT_FALSE(scan_agrees(source, {"x", m.crc}));
     }
 }
 
@@ -202,6 +237,7 @@ TEST(ZipReader, RefusesADeclaredSizeAboveTheCapThatDeflateCouldReach) {
     std::string error;
     EXPECT_FALSE(read_member(source, {"big", 0}, data, error));
     EXPECT_EQ(error, "could not unpack big from " + path);
+    EXPECT_FALSE(scan_agrees(source, {"big", 0}));
 }
 
 TEST(ZipReader, OpensDirectoriesOfEveryShape) {
@@ -246,7 +282,8 @@ TEST(ZipReader, OpensDirectoriesOfEveryShape) {
 }
 
 // The fuzzer's seeds and whatever it once found troublesome: every member of each must be
-// handled calmly, and a member read by its CRC32 must be exactly its declared size.
+// handled calmly, a member read by its CRC32 must be exactly its declared size, and the
+// streaming scan must agree with reading it whole.
 TEST(ZipReader, FuzzFindingsStayFixed) {
     size_t inputs = 0;
     for (const auto& f : std::filesystem::directory_iterator(QUORVEX_ZIP_FIXTURES)) {
@@ -267,6 +304,8 @@ TEST(ZipReader, FuzzFindingsStayFixed) {
                 EXPECT_FALSE(error.empty());
             }
             read_member(source, {e.name, 0}, data, error);
+            scan_agrees(source, {e.name, e.crc});
+            scan_agrees(source, {e.name, 0});
         }
     }
     EXPECT_GT(inputs, 0u) << "no fuzz inputs in " << QUORVEX_ZIP_FIXTURES;

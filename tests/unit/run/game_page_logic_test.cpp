@@ -2,9 +2,12 @@
 // requirement chains, and cutting a text at the front on character boundaries.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,87 @@ TEST(ChooserListing, LabelsShowControlCharactersAsAPlaceholder) {
     char small[6];
     zephr::chooser_label(zephr::ChooserEntry{"abcdefgh", false}, small, sizeof small);
     EXPECT_STREQ(small, "abcde");
+}
+
+// Takes from `listing` as the chooser does, each time its reader says there is something,
+// until it is done; returns the sizes seen after each take.
+std::vector<size_t> take_all(zephr::ChooserListing& listing, std::mutex& m, std::condition_variable& cv,
+                             int& wakes) {
+    std::vector<size_t> sizes;
+    int seen = 0;
+    while (!listing.done()) {
+        bool ordered = false;
+        if (listing.take(ordered)) {
+            sizes.push_back(listing.size());
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return wakes > seen; });
+        seen = wakes;
+    }
+    return sizes;
+}
+
+// The chooser's reader: batches of at most kBatch entries, one handed over per take, then the
+// same entries as the plain listing in the same order; a dropped listing lets its reader go,
+// and the next folder is read in full.
+TEST(ChooserListing, ReadsInBatchesBesideTheCallerAndSortsAtTheEnd) {
+    Folder f;
+    const size_t files = 2 * zephr::ChooserListing::kBatch + 17;
+    char name[32];
+    for (size_t i = 0; i < files; ++i) {
+        std::snprintf(name, sizeof name, "Set %05zu.zip", (i * 7919) % files);
+        f.file(name);
+    }
+    for (const char* name : {"notes.txt", ".hidden.zip"}) f.file(name);
+    for (const char* name : {"b-folder", "A-folder"}) f.folder(name);
+    fs::create_directory_symlink(f.path / "b-folder", f.path / "linked");
+    Folder small;
+    small.file("one.zip");
+
+    std::mutex m;
+    std::condition_variable cv;
+    int wakes = 0;
+    auto wake = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        ++wakes;
+        cv.notify_all();
+    };
+    const auto patterns = zephr::chooser_patterns("zip");
+    zephr::ChooserListing listing;
+    listing.start(f.path, patterns, wake);
+    const std::vector<size_t> sizes = take_all(listing, m, cv, wakes);
+    ASSERT_FALSE(sizes.empty());
+    for (size_t i = 1; i < sizes.size(); ++i)
+        EXPECT_LE(sizes[i] - sizes[i - 1], zephr::ChooserListing::kBatch) << "take " << i;
+    EXPECT_GE(sizes.size(), 3u);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < listing.size(); ++i) names.push_back(listing[i].name + (listing[i].is_dir ? "/" : ""));
+    EXPECT_EQ(names, shown(f.path, "zip"));
+    EXPECT_EQ(listing.index_of(&listing[5]), 5);
+
+    // Dropped after one batch: nothing is left, and the reader waiting on the next is let go.
+    listing.start(f.path, patterns, wake);
+    bool ordered = false;
+    {
+        std::unique_lock<std::mutex> lock(m);
+        const int before = wakes;
+        lock.unlock();
+        while (!listing.take(ordered)) {
+            lock.lock();
+            cv.wait(lock, [&] { return wakes > before; });
+            lock.unlock();
+        }
+    }
+    EXPECT_EQ(listing.size(), zephr::ChooserListing::kBatch);
+    listing.start(small.path, patterns, wake);
+    EXPECT_EQ(listing.size(), 0u);
+    take_all(listing, m, cv, wakes);
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0].name, "one.zip");
+    listing.drop();
+    EXPECT_TRUE(listing.done());
+    EXPECT_EQ(listing.size(), 0u);
 }
 
 TEST(ChooserFolder, NormalisesAndKnowsItsWayUp) {
