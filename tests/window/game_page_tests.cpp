@@ -428,7 +428,7 @@ TEST_F(ChooserWindow, MovesInAndLeavesAFolderOfAHundredThousandFilesWhileItIsRea
     // ".." has the focus: down onto a file and back while they come in, then up and out. In
     // the launcher's folder: "..", "many/", "pick/", "rom/"; into rom/ and pick its zip.
     const harness::Outcome r = harness::run(launch_of(
-        {"--press", "RRA" "DUA" "DDDA" "DA", "--screenshot", (dir / "many").string()}, {}, launcher));
+        {"--press", "BRA" "DUA" "DDDA" "DA", "--screenshot", (dir / "many").string()}, {}, launcher));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("folders left while listed: 1\n"), std::string::npos) << r.output;
     EXPECT_EQ(ini_value("game", "rom"), (l / "rom" / "quorvex.zip").string());
