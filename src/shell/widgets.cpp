@@ -424,6 +424,10 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
                 ImGui::CloseCurrentPopup();
             }
             if (i == index) ImGui::SetItemDefaultFocus();
+            // Moving onto the first or last row scrolls the list to its end, margin and all: a
+            // scroll that only brings the row in view leaves its ring on the list's edge.
+            if ((i == 0 || i == count - 1) && GImGui->NavJustMovedToId == ImGui::GetItemID())
+                ImGui::SetScrollY(i == 0 ? 0.0f : ImGui::GetScrollMaxY());
             ImGui::PopID();
         }
         // The list fades in under a cover in the popup's own colour.

@@ -256,6 +256,35 @@ TEST_F(Handheld, TheLastChoiceListOpensInsideTheWindowAndStoresTheRowShown) {
     }
 }
 
+// A list of fifteen choices scrolls inside its popup: the gamepad moving onto its last row, or
+// back onto its first, shows the ring whole with the list's margin beyond it, not on the edge.
+TEST_F(Handheld, ALongListsEndRowsKeepTheirRingInsideThePopup) {
+    std::ofstream(dir / "list") << "many\tDisplay\t0\tMany choices\tA long list.\t"
+                                   "C01|C02|C03|C04|C05|C06|C07|C08|C09|C10|C11|C12|C13|C14|C15\n"
+                                   "version\t1\tstand-in\n";
+    std::ofstream(home() / "settings.ini") << "[features]\npreset=custom\n";
+    const std::map<std::string, std::string> env = {{"QUORVEX_STAND_IN_LIST_FILE", (dir / "list").string()},
+                                                    {"QUORVEX_PRESS_GAMEPADS", "1"}};
+    struct Case { const char* name; std::string moves; bool last; };
+    for (const Case& c : {Case{"last row", std::string(14, 'D'), true},
+                          Case{"first row", std::string(14, 'D') + std::string(14, 'U'), false}}) {
+        const Image img = screenshot(at({"--size", "980x660"}, "1", env), "1rrddA" + c.moves);
+        ASSERT_FALSE(img.empty()) << c.name;
+        // The popup lies under the field at the card's right; its ring is the only accent there.
+        const Box region{560, 320, img.width, img.height};
+        const Box ring = extent_of(img, kAccent, 40, region);
+        ASSERT_FALSE(ring.empty()) << c.name << ": no row has the focus";
+        // The popup's border runs down its left edge, a few pixels left of the ring.
+        const Box border = longest_run_down(img, kBorder, 6, ring.left - 12, ring.left);
+        ASSERT_GT(border.bottom - border.top, 100) << c.name << ": no scrolling list drawn";
+        const int edge_top = border.top - 12, edge_bottom = border.bottom + 12;  // corners of 12
+        if (c.last)
+            EXPECT_GE(edge_bottom - ring.bottom, 4) << c.name << ": the ring sits on the list's bottom edge";
+        else
+            EXPECT_GE(ring.top - edge_top, 4) << c.name << ": the ring sits on the list's top edge";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The Controllers page with a gamepad alone.
 // ---------------------------------------------------------------------------------------------
