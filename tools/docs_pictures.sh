@@ -30,11 +30,12 @@ for theme in light dark; do
     dbus-run-session -- sh -c "/usr/bin/python3 '$PWD/tests/window/portal_stand_in.py' $scheme & \
       gdbus wait --session --timeout 10 org.freedesktop.portal.Desktop && \
       '$BIN/quorvex-launcher' --screenshot '$WORK/$theme-'"
-  # The Controllers page again, with the script's virtual gamepad connected.
+  # The Controllers page again, with the script's virtual gamepad connected; a click hides the
+  # focus ring that a gamepad's start puts on the page it left.
   DISPLAY=":$DISPLAY_NUM" SDL_VIDEO_DRIVER=x11 QUORVEX_HOME="$home" QUORVEX_PRESS_GAMEPADS=1 \
     dbus-run-session -- sh -c "/usr/bin/python3 '$PWD/tests/window/portal_stand_in.py' $scheme & \
       gdbus wait --session --timeout 10 org.freedesktop.portal.Desktop && \
-      '$BIN/quorvex-launcher' --press 2 --screenshot '$WORK/$theme-controllers'"
+      '$BIN/quorvex-launcher' --press 2c --screenshot '$WORK/$theme-controllers'"
   cp "$WORK/$theme-0.png" "$OUT/game-$theme.png"
   cp "$WORK/$theme-1.png" "$OUT/features-$theme.png"
   cp "$WORK/$theme-controllers.png" "$OUT/controllers-$theme.png"
