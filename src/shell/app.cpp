@@ -226,8 +226,8 @@ void App::draw_frame() {
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
     draw_sidebar_background(*this);
     draw_sidebar(*this, viewport->Size.y);
-    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + px(220), viewport->Pos.y));
-    draw_page_area(viewport->Size.x - px(220), viewport->Size.y);
+    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + px(kSidebarWidth), viewport->Pos.y));
+    draw_page_area(viewport->Size.x - px(kSidebarWidth), viewport->Size.y);
     ImGui::End();
 
     draw_keyboard_panel(*this);

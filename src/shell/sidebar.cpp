@@ -127,9 +127,9 @@ void draw_sidebar_background(App&) {
     const ImGuiViewport* v = ImGui::GetMainViewport();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ThemeColors& t = theme_colors();
-    dl->AddRectFilled(v->Pos, ImVec2(v->Pos.x + px(220), v->Pos.y + v->Size.y), t[kSidebar]);
-    dl->AddRectFilled(ImVec2(v->Pos.x + px(220) - 1, v->Pos.y),
-                      ImVec2(v->Pos.x + px(220), v->Pos.y + v->Size.y), t[kDivider]);
+    dl->AddRectFilled(v->Pos, ImVec2(v->Pos.x + px(kSidebarWidth), v->Pos.y + v->Size.y), t[kSidebar]);
+    dl->AddRectFilled(ImVec2(v->Pos.x + px(kSidebarWidth) - 1, v->Pos.y),
+                      ImVec2(v->Pos.x + px(kSidebarWidth), v->Pos.y + v->Size.y), t[kDivider]);
 }
 
 void draw_sidebar(App& app, float height) {
