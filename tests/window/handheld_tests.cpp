@@ -513,8 +513,9 @@ TEST_F(Handheld, AGamepadTypesFirstHitMovingTheCaret) {
     EXPECT_GT(count, 1000) << "the search found the feature";
 }
 
-// X held down on the keyboard clears the whole search; a tap takes one character.
-TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearch) {
+// X held down on the keyboard clears the whole search; a tap takes one character. A click
+// outside the keyboard puts it away, as B does.
+TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearchAndAClickOutsideClosesTheKeyboard) {
     const harness::Launch l = at({"--size", "1280x800"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}});
     const std::string hit = "DRRRRRA" "URA" "LLLA";  // from q: h, i, t
     const Image empty = screenshot(l, "]RDA" "B");
@@ -525,6 +526,12 @@ TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearch) {
     EXPECT_EQ(count, 0) << "rows " << differs.top << ".." << differs.bottom << " differ from an empty search";
     changes(empty, tapped, &count);
     EXPECT_GT(count, 1000) << "a tap leaves \"hi\" and its results";
+    // The open keyboard rings its focused key over the lower half of the window; once put
+    // away, the page is there (the click hides the page's own focus ring as well).
+    const Image clicked = screenshot(l, "]RDA" "c");
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_TRUE(extent_of(clicked, kAccent, 40, Box{220, clicked.height / 2, clicked.width, clicked.height}).empty())
+        << "the keyboard is still open";
 }
 
 // The keyboard's legend names the buttons by the gamepad's own labels: the shapes of one
