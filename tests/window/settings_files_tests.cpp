@@ -80,6 +80,8 @@ struct Unread {
     bool too_large;      // else unreadable
 };
 
+void PrintTo(const Unread& u, std::ostream* os) { *os << u.name; }
+
 class SettingsNotReadWhole : public SettingsFiles, public ::testing::WithParamInterface<Unread> {};
 
 TEST_P(SettingsNotReadWhole, TheFileIsKeptByteForByteAndThePageSaysSo) {

@@ -34,6 +34,10 @@ struct SizeCase {
     int width, height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    for (size_t i = 0; i < c.sizes.size(); ++i) *os << (i ? " then " : "") << c.sizes[i];
+}
+
 class WindowSize : public LauncherTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(WindowSize, FollowsTheLastValidSizeOrFallsBack) {
