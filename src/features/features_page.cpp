@@ -3,7 +3,7 @@
 // each row with a switch or a choice list. Every change is saved to settings.ini at once.
 // Only the rows in view are laid out, so a frame costs the same however long the list: the
 // values are worked out again when the settings change, the arrangement when the search
-// does, the rows' heights when the width or the scale does (into what the App keeps).
+// does, the rows' heights when the width or the scale does (into the page's own state).
 #include <imgui.h>
 
 #include <algorithm>
@@ -55,18 +55,19 @@ void draw_preset_list(App& app) {
 // The search field, then the words typed so far (this frame's typing included), the features
 // they leave in view and, while there are words, the count line.
 void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
+    FeaturesPageState& state = app.features_page;
     // Keyboard focus, not only the navigation focus: typing goes straight into the field.
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_F) ||
         ImGui::IsKeyChordPressed(ImGuiMod_Super | ImGuiKey_F))
         ImGui::SetKeyboardFocusHere();
-    search_field("##search", app.feature_search, sizeof app.feature_search, "Search features", w,
+    search_field("##search", state.feature_search, sizeof state.feature_search, "Search features", w,
                  &app.onscreen_keyboard);
-    split_search_words(app.feature_search, words);
-    if (!app.feature_layout_made || app.feature_layout_search != words.lowered) {
+    split_search_words(state.feature_search, words);
+    if (!state.feature_layout_made || state.feature_layout_search != words.lowered) {
         arrange_features(app.feature_index, words, layout);
-        app.feature_layout_search = words.lowered;
-        app.feature_layout_made = true;
-        app.feature_places_made = false;
+        state.feature_layout_search = words.lowered;
+        state.feature_layout_made = true;
+        state.feature_places_made = false;
     }
     if (words.count > 0) {
         gap(8_u);
@@ -116,16 +117,17 @@ float text_height(const char* text, float wrap) {
 // the rows: measured again only when the width, the scale, the list or the fonts change (a
 // font merged in for another script's names may widen glyphs and so wrap texts anew).
 void measure_rows(App& app, Units w) {
+    FeaturesPageState& state = app.features_page;
     const int font_sources = face_font(kRegular)->Sources.Size;
-    if (app.feature_rows_width == w && app.feature_rows_scale == ui_scale() &&
-        app.feature_rows_font_sources == font_sources &&
-        app.feature_row_heights.size() == app.features.size())
+    if (state.feature_rows_width == w && state.feature_rows_scale == ui_scale() &&
+        state.feature_rows_font_sources == font_sources &&
+        state.feature_row_heights.size() == app.features.size())
         return;
-    app.feature_rows_width = w;
-    app.feature_rows_scale = ui_scale();
-    app.feature_rows_font_sources = font_sources;
-    app.feature_places_made = false;
-    std::vector<float>& heights = app.feature_row_heights;
+    state.feature_rows_width = w;
+    state.feature_rows_scale = ui_scale();
+    state.feature_rows_font_sources = font_sources;
+    state.feature_places_made = false;
+    std::vector<float>& heights = state.feature_row_heights;
     heights.assign(app.features.size(), 2 * px(kRowPadding));
     auto wrap_of = [&](const FeatureInfo& f) {
         return row_text_wrap_px(w, f.choices.empty() ? kSwitchWidth : kChoiceWidth);
@@ -141,11 +143,11 @@ void measure_rows(App& app, Units w) {
     }
     ImGui::PopFont();
     ImGui::PushFont(face_font(kSemibold), 12.5f);
-    app.feature_spacing.heading = text_height("", 0);
+    state.feature_spacing.heading = text_height("", 0);
     ImGui::PopFont();
-    app.feature_spacing.above_card = px(10);
-    app.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
-    app.feature_spacing.below_card = px(24);
+    state.feature_spacing.above_card = px(10);
+    state.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
+    state.feature_spacing.below_card = px(24);
 }
 
 // Draws the groups and rows that reach into the window, and those that keyboard and gamepad
@@ -155,9 +157,10 @@ void measure_rows(App& app, Units w) {
 // lengths down the list, each drawn as the rows it touches. A move by one row needs the row
 // beyond each edge of the view as well, so those two are always included.
 void draw_rows_in_view(App& app, Units w) {
-    const FeatureLayout& layout = app.feature_layout;
-    const FeaturePlaces& places = app.feature_places;
-    const FeatureSpacing& spacing = app.feature_spacing;
+    FeaturesPageState& state = app.features_page;
+    const FeatureLayout& layout = state.feature_layout;
+    const FeaturePlaces& places = state.feature_places;
+    const FeatureSpacing& spacing = state.feature_spacing;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImDrawList* draw_list = ImGui::GetWindowDrawList();
     const float view_top = draw_list->GetClipRectMin().y - origin.y;
@@ -202,7 +205,7 @@ void draw_rows_in_view(App& app, Units w) {
                     divider(w);
                 }
                 ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top));
-                draw_feature_row(app, w, layout.order[k], app.shown_feature_values[layout.order[k]]);
+                draw_feature_row(app, w, layout.order[k], state.shown_feature_values[layout.order[k]]);
             }
             drawn_to = std::max(drawn_to, rows.end);
             // The clipper places the next range from where this one ends.
@@ -215,6 +218,7 @@ void draw_rows_in_view(App& app, Units w) {
 }  // namespace
 
 void draw_features_page(App& app, Units w) {
+    FeaturesPageState& state = app.features_page;
     const ThemeColors& t = theme_colors();
     draw_head(*app.profile, w);
     settings_notice_line(app.game_settings, w);
@@ -229,18 +233,18 @@ void draw_features_page(App& app, Units w) {
     }
 
     SearchWords words;
-    FeatureLayout& layout = app.feature_layout;
+    FeatureLayout& layout = state.feature_layout;
     draw_search(app, w, words, layout);
 
-    if (app.shown_values_generation != app.game_settings.generation() ||
-        app.shown_feature_values.size() != app.features.size()) {
-        feature_values(app.game_settings, app.features, app.shown_feature_values);
-        app.shown_values_generation = app.game_settings.generation();
+    if (state.shown_values_generation != app.game_settings.generation() ||
+        state.shown_feature_values.size() != app.features.size()) {
+        feature_values(app.game_settings, app.features, state.shown_feature_values);
+        state.shown_values_generation = app.game_settings.generation();
     }
     measure_rows(app, w);
-    if (!app.feature_places_made) {
-        place_features(layout, app.feature_row_heights, app.feature_spacing, app.feature_places);
-        app.feature_places_made = true;
+    if (!state.feature_places_made) {
+        place_features(layout, state.feature_row_heights, state.feature_spacing, state.feature_places);
+        state.feature_places_made = true;
     }
     draw_rows_in_view(app, w);
 }

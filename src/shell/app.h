@@ -18,8 +18,7 @@
 #include "controls/bindings.h"
 #include "desktop/steam_run.h"
 #include "features/feature_list.h"
-#include "features/feature_rows.h"
-#include "features/feature_search.h"
+#include "features/features_page_state.h"
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
 #include "run/game_process.h"
@@ -98,7 +97,6 @@ public:
     std::vector<FeatureInfo> features;
     std::string features_error;
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
-    char feature_search[128] = {};
     GameProcess game_process;
     bool was_running = false;
     std::string start_error;
@@ -151,22 +149,7 @@ public:
     std::string rom_text;
     std::string chooser_folder_text;
     std::string chooser_row_text;
-    // The same for the Features page's arrangement and values, each kept until what it comes
-    // from changes: the values until the settings do (their generation), the arrangement
-    // until the search words do, the rows' heights until the width, the scale or the fonts
-    // do, and the rows' places until either of those.
-    FeatureLayout feature_layout;
-    std::string feature_layout_search;  // the lowered search text it was arranged for
-    bool feature_layout_made = false;
-    std::vector<int32_t> shown_feature_values;
-    uint64_t shown_values_generation = 0;
-    std::vector<float> feature_row_heights;  // per feature, in pixels
-    Units feature_rows_width;
-    float feature_rows_scale = 0;
-    int feature_rows_font_sources = 0;
-    FeatureSpacing feature_spacing;
-    FeaturePlaces feature_places;
-    bool feature_places_made = false;
+    FeaturesPageState features_page;
 
 private:
     void draw_page_area(float width, float height);
