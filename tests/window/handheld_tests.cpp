@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher on a handheld's screen: an X server of 1280 x 800 (QUORVEX_TEST_SCREEN, set
 // for this program), display scales through SDL_VIDEO_X11_SCALING_FACTOR, and a gamepad in
 // the hands (virtual gamepads driven by --press). Judged by where the X server shows the

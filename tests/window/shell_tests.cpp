@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's spine as a person meets it: window size, screenshots and scripts.
 #include <fstream>
 #include <string>

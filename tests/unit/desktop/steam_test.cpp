@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop entries as files, and Steam's two roads through stand-ins named `steam` and
 // `steamos-add-to-steam` (shell scripts written here) that record their arguments. HOME,
 // PATH, APPIMAGE and APPDIR are the test's own; nothing here reaches a real Steam.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking the game program for its features, against the stand-in: found or not, its list, a
 // list of the test's choosing, and a program that prints nothing, fails or hangs.
 #include <gtest/gtest.h>

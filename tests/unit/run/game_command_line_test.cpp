@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's command line as launcher.ini and the data folder make it.
 #include <gtest/gtest.h>
 

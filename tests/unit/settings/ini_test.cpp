@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-preserving INI file: reading, changing single keys, and saving without ever
 // losing the old file.
 //   [SECTION] reading   - get and the splitting of lines

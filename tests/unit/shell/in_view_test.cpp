@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The focused item inside the page's view and popup lists inside the window.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The navigation step with a text field being edited, in a headless ImGui context: the keys
 // and buttons that move the focus between sidebar and page must leave it alone.
 #include <gtest/gtest.h>

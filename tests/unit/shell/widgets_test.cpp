@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widgets in a headless ImGui context: the room each takes at scale 2 and what a click does.
 #include <gtest/gtest.h>
 

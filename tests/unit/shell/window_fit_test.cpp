@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing scale gives way where the least layout at the display's scale would not fit.
 #include <gtest/gtest.h>
 
