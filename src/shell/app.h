@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "controls/bindings.h"
+#include "controls/controllers_page_state.h"
 #include "desktop/steam_run.h"
 #include "features/feature_list.h"
 #include "features/features_page_state.h"
@@ -102,21 +103,10 @@ public:
     std::string start_error;
     std::string steam_message;
     SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
-    int32_t tested_pad = 0;
-    // The tested gamepad's buttons are only shown, not acted on, until its east button has
-    // been held for a second (or a click, Escape); SDL ticks since it has been held, else 0.
-    bool pad_testing = false;
-    uint64_t leave_test_held_since_ms = 0;
+    bool pad_testing = false;  // a gamepad is under test on the Controllers page
+    ControllersPageState controllers_page;
     BindingTable bindings{};
-    int32_t binding_player = 0;
     int32_t waiting_action = -1;
-    bool waiting_for_pad = false;
-    uint64_t waiting_since_ms = 0;  // SDL ticks when the wait began; it ends by itself later
-    std::vector<int32_t> opened_pads;
-    // The connected gamepads in SDL's order, as the Controllers page last listed them; listed
-    // again once pads_changed says one arrived or left.
-    std::vector<SDL_JoystickID> connected_pads;
-    bool pads_changed = true;
     // The face labels of the gamepad that last arrived or was pressed; kept when it leaves, so
     // the texts that name its buttons still speak of the gamepad in the user's hands.
     FaceLabels pad_labels = FaceLabels::Unknown;
