@@ -27,6 +27,7 @@
 #include "settings/ini.h"
 #include "shell/look.h"
 #include "shell/onscreen_keyboard.h"
+#include "shell/sidebar.h"
 
 namespace zephr {
 
@@ -111,18 +112,8 @@ public:
     // the texts that name its buttons still speak of the gamepad in the user's hands.
     FaceLabels pad_labels = FaceLabels::Unknown;
     bool shown = false;
-    bool gamepad_focus_pending = false;
-    bool first_focus_pending = true;
-    uint32_t start_focus_id = 0;
     bool pad_capture_ended = false;
-    bool focus_sidebar_requested = false;
-    bool focus_in_sidebar = false;
-    uint32_t last_nav_id = 0;
-    bool scroll_page_to_top = false;
-    bool enter_page_requested = false;
-    uint32_t left_press_nav_id = 0;
-    bool popup_open = false;
-    uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
+    NavigationState navigation;
     OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
     bool chooser_open_requested = false;
     bool chooser_list_changed = false;
