@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the bindings' reading of settings.ini (load_bindings through the settings reader, and
 # the table written back and read again) with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer. Run by hand, not by CI.

@@ -45,11 +45,11 @@ bool capture_binding_event(App& app, const SDL_Event& event) {
     default:
         return false;
     }
-    const CaptureOutcome out = capture_rule(input, app.waiting_for_pad);
+    const CaptureOutcome out = capture_rule(input, app.controllers_page.waiting_for_pad);
     if (out.change == CaptureChange::SetKey)
-        set_binding(app, app.binding_player, false, app.waiting_action, out.key, {});
+        set_binding(app, app.controllers_page.binding_player, false, app.waiting_action, out.key, {});
     else if (out.change == CaptureChange::SetPad)
-        set_binding(app, app.binding_player, true, app.waiting_action, 0, out.pad);
+        set_binding(app, app.controllers_page.binding_player, true, app.waiting_action, 0, out.pad);
     if (out.stop_waiting) app.waiting_action = -1;
     if (out.pad_capture_ended) app.pad_capture_ended = true;
     return out.taken;

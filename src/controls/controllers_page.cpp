@@ -40,7 +40,7 @@ constexpr uint64_t kLeaveTestHoldMs = 1000;
 // Ends a test: the navigation comes back once the gamepad is let go, with the ring shown.
 void stop_testing(App& app) {
     app.pad_testing = false;
-    app.leave_test_held_since_ms = 0;
+    app.controllers_page.leave_test_held_since_ms = 0;
     app.pad_capture_ended = true;
 }
 
@@ -57,12 +57,12 @@ void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int coun
         ImGui::PushID(i);
         const char* name = SDL_GetGamepadNameForID(pads[i]);
         Row row = row_begin(w, name ? name : "?", kRowNumbers[i], 110_u, 36_u);
-        const bool tested = i == app.tested_pad;
+        const bool tested = i == app.controllers_page.tested_pad;
         if (button(tested ? "Testing###test" : "Test###test",
                    tested ? kButtonPrimary : kButtonSecondary, true, 110_u, 36_u)) {
-            app.tested_pad = i;
+            app.controllers_page.tested_pad = i;
             app.pad_testing = true;
-            app.leave_test_held_since_ms = 0;
+            app.controllers_page.leave_test_held_since_ms = 0;
         }
         row_end(row);
         ImGui::PopID();
@@ -73,7 +73,7 @@ void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int coun
 
 // The tested gamepad's held buttons and stick values, read afresh whenever a frame is drawn.
 void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
-    const SDL_JoystickID id = pads[std::min(app.tested_pad, count - 1)];
+    const SDL_JoystickID id = pads[std::min(app.controllers_page.tested_pad, count - 1)];
     SDL_Gamepad* pad = SDL_GetGamepadFromID(id);
     if (!pad) pad = SDL_OpenGamepad(id);  // the bindings below keep it open
     if (!pad) {
@@ -109,11 +109,11 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     if (app.pad_testing) {
         const uint64_t now = SDL_GetTicks();
         if (!SDL_GetGamepadButton(pad, SDL_GAMEPAD_BUTTON_EAST)) {
-            app.leave_test_held_since_ms = 0;
-        } else if (app.leave_test_held_since_ms == 0) {
-            app.leave_test_held_since_ms = now;
+            app.controllers_page.leave_test_held_since_ms = 0;
+        } else if (app.controllers_page.leave_test_held_since_ms == 0) {
+            app.controllers_page.leave_test_held_since_ms = now;
             request_frames(2);
-        } else if (now - app.leave_test_held_since_ms >= kLeaveTestHoldMs) {
+        } else if (now - app.controllers_page.leave_test_held_since_ms >= kLeaveTestHoldMs) {
             stop_testing(app);
         } else {
             request_frames(2);  // the hold is timed on frames
@@ -146,16 +146,16 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
 // each time, so not every frame), and opens every new one once, so its presses reach the
 // capture; none is ever closed.
 void list_connected_pads(App& app) {
-    if (!app.pads_changed) return;
-    app.pads_changed = false;
-    app.connected_pads.clear();
+    if (!app.controllers_page.pads_changed) return;
+    app.controllers_page.pads_changed = false;
+    app.controllers_page.connected_pads.clear();
     int count = 0;
     SDL_JoystickID* pads = SDL_GetGamepads(&count);
     for (int i = 0; pads && i < count; ++i) {
-        app.connected_pads.push_back(pads[i]);
-        if (std::find(app.opened_pads.begin(), app.opened_pads.end(), pads[i]) != app.opened_pads.end())
+        app.controllers_page.connected_pads.push_back(pads[i]);
+        if (std::find(app.controllers_page.opened_pads.begin(), app.controllers_page.opened_pads.end(), pads[i]) != app.controllers_page.opened_pads.end())
             continue;
-        if (SDL_OpenGamepad(pads[i])) app.opened_pads.push_back(pads[i]);
+        if (SDL_OpenGamepad(pads[i])) app.controllers_page.opened_pads.push_back(pads[i]);
     }
     SDL_free(pads);
 }
@@ -167,9 +167,9 @@ void draw_player_choice(App& app) {
     if (players >= 2) {
         for (int32_t p = 0; p < players; ++p) {
             ImGui::SetCursorScreenPos(ImVec2(x, start.y));
-            if (button(kPlayerLabels[p], p == app.binding_player ? kButtonPrimary : kButtonSecondary,
+            if (button(kPlayerLabels[p], p == app.controllers_page.binding_player ? kButtonPrimary : kButtonSecondary,
                        true, 110_u, 36_u)) {
-                app.binding_player = p;
+                app.controllers_page.binding_player = p;
                 app.waiting_action = -1;
             }
             x = ImGui::GetItemRectMax().x + px(8);
@@ -184,11 +184,11 @@ void draw_player_choice(App& app) {
     char text[96];
     if (players >= 2)
         std::snprintf(text, sizeof text, "Put player %d's keys and buttons back to the usual layout?",
-                      static_cast<int>(app.binding_player) + 1);
+                      static_cast<int>(app.controllers_page.binding_player) + 1);
     else
         std::snprintf(text, sizeof text, "Put the keys and buttons back to the usual layout?");
     if (question("##reset", text, "Reset", "Cancel") == Answer::Yes)
-        reset_player_bindings(app, app.binding_player);
+        reset_player_bindings(app, app.controllers_page.binding_player);
 }
 
 // The west face button on the focused binding (not waiting) leaves it with nothing: a gamepad
@@ -203,7 +203,7 @@ bool cleared_by_pad() {
 void draw_binding_rows(App& app, Units w) {
     const GameProfile& profile = *app.profile;
     const int32_t players = used_players(profile);
-    const int32_t p = std::clamp(app.binding_player, 0, std::max(players - 1, 0));
+    const int32_t p = std::clamp(app.controllers_page.binding_player, 0, std::max(players - 1, 0));
     const ThemeColors& t = theme_colors();
 
     ImGui::PushFont(face_font(kSemibold), 12.5f);
@@ -234,14 +234,14 @@ void draw_binding_rows(App& app, Units w) {
         ImGui::PushID(a);
         const ControlBinding& b = app.bindings[p][a];
         const bool waiting = app.waiting_action == a;
-        const bool key_waits = waiting && !app.waiting_for_pad;
-        const bool pad_waits = waiting && app.waiting_for_pad;
+        const bool key_waits = waiting && !app.controllers_page.waiting_for_pad;
+        const bool pad_waits = waiting && app.controllers_page.waiting_for_pad;
         // A wait counts down the seconds until it ends by itself.
         char waiting_label[32];
         if (waiting)
             std::snprintf(waiting_label, sizeof waiting_label, "%s %d",
                           key_waits ? "Press a key..." : "Press a button...",
-                          static_cast<int>(capture_seconds_left(app.waiting_since_ms, SDL_GetTicks())));
+                          static_cast<int>(capture_seconds_left(app.controllers_page.waiting_since_ms, SDL_GetTicks())));
         const char* key_label = "Not set";
         if (key_waits) {
             key_label = waiting_label;
@@ -255,16 +255,16 @@ void draw_binding_rows(App& app, Units w) {
         const ImVec2 area = ImGui::GetCursorScreenPos();
         if (binding_button(key_label, key_waits, 170_u, nullptr, "##key")) {
             app.waiting_action = a;
-            app.waiting_for_pad = false;
-            app.waiting_since_ms = SDL_GetTicks();
+            app.controllers_page.waiting_for_pad = false;
+            app.controllers_page.waiting_since_ms = SDL_GetTicks();
         } else if (cleared_by_pad()) {
             set_binding(app, p, false, a, 0, {});
         }
         ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
         if (binding_button(pad_label, pad_waits, 170_u, nullptr, "##pad")) {
             app.waiting_action = a;
-            app.waiting_for_pad = true;
-            app.waiting_since_ms = SDL_GetTicks();
+            app.controllers_page.waiting_for_pad = true;
+            app.controllers_page.waiting_since_ms = SDL_GetTicks();
         } else if (cleared_by_pad()) {
             set_binding(app, p, true, a, 0, {});
         }
@@ -280,7 +280,7 @@ void draw_bindings(App& app, Units w) {
     if (app.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.waiting_action = -1;
     // Left alone, a wait ends as it was, and the focus ring comes back on the binding that
     // waited as after a press that ended it.
-    if (app.waiting_action >= 0 && capture_seconds_left(app.waiting_since_ms, SDL_GetTicks()) == 0) {
+    if (app.waiting_action >= 0 && capture_seconds_left(app.controllers_page.waiting_since_ms, SDL_GetTicks()) == 0) {
         app.waiting_action = -1;
         app.pad_capture_ended = true;
     }
@@ -331,9 +331,9 @@ void draw_controllers_page(App& app, Units w) {
         (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)))
         stop_testing(app);
     list_connected_pads(app);
-    const SDL_JoystickID* pads = app.connected_pads.data();
-    const int count = static_cast<int>(app.connected_pads.size());
-    if (count > 0) app.tested_pad = std::clamp(app.tested_pad, 0, count - 1);
+    const SDL_JoystickID* pads = app.controllers_page.connected_pads.data();
+    const int count = static_cast<int>(app.controllers_page.connected_pads.size());
+    if (count > 0) app.controllers_page.tested_pad = std::clamp(app.controllers_page.tested_pad, 0, count - 1);
     draw_connected_card(app, w, pads, count);
     if (count > 0) draw_test_card(app, w, pads, count);
     else app.pad_testing = false;

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "base/text_lines.h"
+
 namespace zephr {
 namespace {
 
@@ -43,13 +45,7 @@ std::vector<FeatureInfo> parse_feature_list(std::string_view text) {
     std::vector<FeatureInfo> features;
     std::string_view fields[6];
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
+    for (std::string_view line; next_line(text, start, line);) {
         // Fields after the sixth are not needed; counting stops there.
         size_t count = 0;
         size_t from = 0;

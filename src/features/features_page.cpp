@@ -3,9 +3,8 @@
 // each row with a switch or a choice list. Every change is saved to settings.ini at once.
 // Only the rows in view are laid out, so a frame costs the same however long the list: the
 // values are worked out again when the settings change, the arrangement when the search
-// does, the rows' heights when the width or the scale does (into what the App keeps).
+// does, the rows' heights when the width or the scale does (into the page's own state).
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -56,18 +55,19 @@ void draw_preset_list(App& app) {
 // The search field, then the words typed so far (this frame's typing included), the features
 // they leave in view and, while there are words, the count line.
 void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
+    FeaturesPageState& state = app.features_page;
     // Keyboard focus, not only the navigation focus: typing goes straight into the field.
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_F) ||
         ImGui::IsKeyChordPressed(ImGuiMod_Super | ImGuiKey_F))
         ImGui::SetKeyboardFocusHere();
-    search_field("##search", app.feature_search, sizeof app.feature_search, "Search features", w,
+    search_field("##search", state.feature_search, sizeof state.feature_search, "Search features", w,
                  &app.onscreen_keyboard);
-    split_search_words(app.feature_search, words);
-    if (!app.feature_layout_made || app.feature_layout_search != words.lowered) {
+    split_search_words(state.feature_search, words);
+    if (!state.feature_layout_made || state.feature_layout_search != words.lowered) {
         arrange_features(app.feature_index, words, layout);
-        app.feature_layout_search = words.lowered;
-        app.feature_layout_made = true;
-        app.feature_places_made = false;
+        state.feature_layout_search = words.lowered;
+        state.feature_layout_made = true;
+        state.feature_places_made = false;
     }
     if (words.count > 0) {
         gap(8_u);
@@ -117,17 +117,18 @@ float text_height(const char* text, float wrap) {
 // the rows: measured again only when the width, the scale, the list or the fonts change (a
 // font merged in for another script's names may widen glyphs and so wrap texts anew).
 void measure_rows(App& app, Units w) {
+    FeaturesPageState& state = app.features_page;
     const int font_sources = face_font(kRegular)->Sources.Size;
-    if (app.feature_rows_width == w && app.feature_rows_scale == ui_scale() &&
-        app.feature_rows_font_sources == font_sources &&
-        app.feature_row_heights.size() == app.features.size())
+    if (state.feature_rows_width == w && state.feature_rows_scale == ui_scale() &&
+        state.feature_rows_font_sources == font_sources &&
+        state.feature_row_heights.size() == app.features.size())
         return;
-    app.feature_rows_width = w;
-    app.feature_rows_scale = ui_scale();
-    app.feature_rows_font_sources = font_sources;
-    app.feature_places_made = false;
-    std::vector<float>& heights = app.feature_row_heights;
-    heights.assign(app.features.size(), 2 * px(14));
+    state.feature_rows_width = w;
+    state.feature_rows_scale = ui_scale();
+    state.feature_rows_font_sources = font_sources;
+    state.feature_places_made = false;
+    std::vector<float>& heights = state.feature_row_heights;
+    heights.assign(app.features.size(), 2 * px(kRowPadding));
     auto wrap_of = [&](const FeatureInfo& f) {
         return row_text_wrap_px(w, f.choices.empty() ? kSwitchWidth : kChoiceWidth);
     };
@@ -138,29 +139,32 @@ void measure_rows(App& app, Units w) {
     ImGui::PushFont(face_font(kRegular), 12.5f);
     for (size_t i = 0; i < app.features.size(); ++i) {
         const FeatureInfo& f = app.features[i];
-        if (!f.description.empty()) heights[i] += px(3) + text_height(f.description.c_str(), wrap_of(f));
+        if (!f.description.empty()) heights[i] += px(kRowDescriptionGap) + text_height(f.description.c_str(), wrap_of(f));
     }
     ImGui::PopFont();
     ImGui::PushFont(face_font(kSemibold), 12.5f);
-    app.feature_spacing.heading = text_height("", 0);
+    state.feature_spacing.heading = text_height("", 0);
     ImGui::PopFont();
-    app.feature_spacing.above_card = px(10);
-    app.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
-    app.feature_spacing.below_card = px(24);
+    state.feature_spacing.above_card = px(10);
+    state.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
+    state.feature_spacing.below_card = px(24);
 }
 
 // Draws the groups and rows that reach into the window, and those that keyboard and gamepad
-// navigation need beyond it (as Dear ImGui's list clipper does): the focused row, the rows a
-// move is looking at and the next row in the direction of a move; then reserves the whole
-// list's height so that scrolling sees all of it.
+// navigation need beyond it, then reserves the whole list's height so that scrolling sees all
+// of it. Rows differ in height, so Dear ImGui's list clipper counts in pixels: its ranges (the
+// view, the focused row, the rows a move is looking at, the last row for a Tab backwards) are
+// lengths down the list, each drawn as the rows it touches. A move by one row needs the row
+// beyond each edge of the view as well, so those two are always included.
 void draw_rows_in_view(App& app, Units w) {
-    ImGuiContext& g = *GImGui;
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const FeatureLayout& layout = app.feature_layout;
-    const FeaturePlaces& places = app.feature_places;
-    const FeatureSpacing& spacing = app.feature_spacing;
+    FeaturesPageState& state = app.features_page;
+    const FeatureLayout& layout = state.feature_layout;
+    const FeaturePlaces& places = state.feature_places;
+    const FeatureSpacing& spacing = state.feature_spacing;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float view_top = window->ClipRect.Min.y - origin.y, view_bottom = window->ClipRect.Max.y - origin.y;
+    ImDrawList* draw_list = ImGui::GetWindowDrawList();
+    const float view_top = draw_list->GetClipRectMin().y - origin.y;
+    const float view_bottom = draw_list->GetClipRectMax().y - origin.y;
     const int32_t count = static_cast<int32_t>(layout.order.size());
 
     const PlaceRange groups = groups_between(places, spacing, view_top, view_bottom);
@@ -169,51 +173,44 @@ void draw_rows_in_view(App& app, Units w) {
         ImGui::SetCursorScreenPos(ImVec2(origin.x, card_top - spacing.above_card - spacing.heading));
         const int32_t first_feature = layout.order[layout.group_starts[group]];
         section_heading(app.feature_index.headings[app.feature_index.group_of[first_feature]].c_str());
-        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(origin.x, card_top),
-                                                  ImVec2(origin.x + px(w), origin.y + places.card_bottoms[group]),
-                                                  theme_colors()[kCard], px(14));
+        draw_list->AddRectFilled(ImVec2(origin.x, card_top),
+                                 ImVec2(origin.x + px(w), origin.y + places.card_bottoms[group]),
+                                 theme_colors()[kCard], px(kCardRounding));
     }
 
-    PlaceRange ranges[5];
-    int32_t range_count = 0;
-    auto add_between = [&](float top, float bottom) {
-        if (top < bottom)
-            ranges[range_count++] = rows_between(places, spacing, top - origin.y, bottom - origin.y);
-    };
-    const bool nav_request = g.NavMoveScoringItems && g.NavWindow &&
-                             g.NavWindow->RootWindowForNav == window->RootWindowForNav;
-    PlaceRange in_view = rows_between(places, spacing, view_top, view_bottom);
-    if (nav_request && g.NavMoveClipDir == ImGuiDir_Up) in_view.first = std::max(0, in_view.first - 1);
-    if (nav_request && g.NavMoveClipDir == ImGuiDir_Down) in_view.end = std::min(count, in_view.end + 1);
-    ranges[range_count++] = in_view;
-    if (nav_request) {
-        add_between(g.NavScoringRect.Min.y, g.NavScoringRect.Max.y);
-        add_between(g.NavScoringNoClipRect.Min.y, g.NavScoringNoClipRect.Max.y);
-        if ((g.NavMoveFlags & ImGuiNavMoveFlags_IsTabbing) && g.NavTabbingDir == -1 && count > 0)
-            ranges[range_count++] = {count - 1, count};
-    }
-    if (g.NavId != 0 && window->NavLastIds[0] == g.NavId) {
-        const ImRect focused = ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
-        add_between(focused.Min.y, focused.Max.y);
-    }
-    for (int32_t i = 1; i < range_count; ++i)  // in order of place, as a Tab moves through them
-        for (int32_t j = i; j > 0 && ranges[j].first < ranges[j - 1].first; --j)
-            std::swap(ranges[j], ranges[j - 1]);
-
-    int32_t drawn_to = 0;  // every place before it is drawn or passed
-    for (int32_t r = 0; r < range_count; ++r) {
-        for (int32_t k = std::max(ranges[r].first, drawn_to); k < ranges[r].end; ++k) {
-            const float row_top = origin.y + places.row_tops[k];
-            const auto group_end =
-                std::upper_bound(layout.group_starts.begin(), layout.group_starts.end(), k);
-            if (k != *(group_end - 1)) {
-                ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top - spacing.divider));
-                divider(w);
+    const int pixels = static_cast<int>(std::ceil(places.height));
+    if (count > 0 && pixels > 0) {
+        ImGui::SetCursorScreenPos(origin);
+        ImGuiListClipper clipper;
+        clipper.Begin(pixels, 1.0f);
+        const PlaceRange in_view = rows_between(places, spacing, view_top, view_bottom);
+        auto include_row = [&](int32_t k) {
+            if (k < 0 || k >= count) return;
+            const int top = std::clamp(static_cast<int>(std::floor(places.row_tops[k])), 0, pixels - 1);
+            const int bottom = k + 1 < count ? static_cast<int>(std::ceil(places.row_tops[k + 1])) : pixels;
+            clipper.IncludeItemsByIndex(top, std::max(bottom, top + 1));
+        };
+        include_row(in_view.first - 1);
+        include_row(in_view.end);
+        int32_t drawn_to = 0;  // every row before it is drawn or passed
+        while (clipper.Step()) {
+            const PlaceRange rows = rows_between(places, spacing, static_cast<float>(clipper.DisplayStart),
+                                                 static_cast<float>(clipper.DisplayEnd));
+            for (int32_t k = std::max(rows.first, drawn_to); k < rows.end; ++k) {
+                const float row_top = origin.y + places.row_tops[k];
+                const auto group_end =
+                    std::upper_bound(layout.group_starts.begin(), layout.group_starts.end(), k);
+                if (k != *(group_end - 1)) {
+                    ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top - spacing.divider));
+                    divider(w);
+                }
+                ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top));
+                draw_feature_row(app, w, layout.order[k], state.shown_feature_values[layout.order[k]]);
             }
-            ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top));
-            draw_feature_row(app, w, layout.order[k], app.shown_feature_values[layout.order[k]]);
+            drawn_to = std::max(drawn_to, rows.end);
+            // The clipper places the next range from where this one ends.
+            ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + static_cast<float>(clipper.DisplayEnd)));
         }
-        drawn_to = std::max(drawn_to, ranges[r].end);
     }
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + places.height));
     ImGui::Dummy(ImVec2(px(w), 0));
@@ -221,6 +218,7 @@ void draw_rows_in_view(App& app, Units w) {
 }  // namespace
 
 void draw_features_page(App& app, Units w) {
+    FeaturesPageState& state = app.features_page;
     const ThemeColors& t = theme_colors();
     draw_head(*app.profile, w);
     settings_notice_line(app.game_settings, w);
@@ -235,18 +233,18 @@ void draw_features_page(App& app, Units w) {
     }
 
     SearchWords words;
-    FeatureLayout& layout = app.feature_layout;
+    FeatureLayout& layout = state.feature_layout;
     draw_search(app, w, words, layout);
 
-    if (app.shown_values_generation != app.game_settings.generation() ||
-        app.shown_feature_values.size() != app.features.size()) {
-        feature_values(app.game_settings, app.features, app.shown_feature_values);
-        app.shown_values_generation = app.game_settings.generation();
+    if (state.shown_values_generation != app.game_settings.generation() ||
+        state.shown_feature_values.size() != app.features.size()) {
+        feature_values(app.game_settings, app.features, state.shown_feature_values);
+        state.shown_values_generation = app.game_settings.generation();
     }
     measure_rows(app, w);
-    if (!app.feature_places_made) {
-        place_features(layout, app.feature_row_heights, app.feature_spacing, app.feature_places);
-        app.feature_places_made = true;
+    if (!state.feature_places_made) {
+        place_features(layout, state.feature_row_heights, state.feature_spacing, state.feature_places);
+        state.feature_places_made = true;
     }
     draw_rows_in_view(app, w);
 }

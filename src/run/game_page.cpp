@@ -62,12 +62,12 @@ void draw_status_mark(const Card& card, int32_t status) {
 // Hands the focus recorded when a gamepad first showed the cursor on to the last item (Play,
 // or "Choose…" while no set is chosen), unless the user has moved it since.
 void hand_start_focus(App& app, bool enabled) {
-    if (app.start_focus_id == 0) return;
-    if (GImGui->NavId != app.start_focus_id) {
-        app.start_focus_id = 0;
+    if (app.navigation.start_focus_id == 0) return;
+    if (GImGui->NavId != app.navigation.start_focus_id) {
+        app.navigation.start_focus_id = 0;
     } else if (enabled) {
         focus_last_item();
-        app.start_focus_id = 0;
+        app.navigation.start_focus_id = 0;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "base/regular_file.h"
+#include "base/text_lines.h"
 
 namespace zephr {
 namespace {
@@ -245,14 +246,7 @@ void Ini::load_text(std::string_view text) {
     byte_order_mark = unmarked.size() != text.size();
     text = unmarked;
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
+    for (std::string_view line; next_line(text, start, line);) lines.emplace_back(line);
     reindex();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a page says about the settings file it writes, when there is something to say.
 #pragma once
 

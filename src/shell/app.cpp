@@ -160,11 +160,11 @@ bool App::handle_event(const SDL_Event& event) {
     if (waiting_action >= 0 && capture_binding_event(*this, event)) return true;
     switch (event.type) {
     case SDL_EVENT_GAMEPAD_ADDED:
-        pads_changed = true;
+        controllers_page.pads_changed = true;
         raise_gamepad_focus_on_arrival(*this);
         return false;
     case SDL_EVENT_GAMEPAD_REMOVED:
-        pads_changed = true;
+        controllers_page.pads_changed = true;
         return false;
     case SDL_EVENT_DROP_FILE: {
         if (!event.drop.data) return true;
@@ -226,8 +226,8 @@ void App::draw_frame() {
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
     draw_sidebar_background(*this);
     draw_sidebar(*this, viewport->Size.y);
-    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + px(220), viewport->Pos.y));
-    draw_page_area(viewport->Size.x - px(220), viewport->Size.y);
+    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + px(kSidebarWidth), viewport->Pos.y));
+    draw_page_area(viewport->Size.x - px(kSidebarWidth), viewport->Size.y);
     ImGui::End();
 
     draw_keyboard_panel(*this);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "controls/bindings.h"
+#include "controls/controllers_page_state.h"
 #include "desktop/steam_run.h"
 #include "features/feature_list.h"
-#include "features/feature_rows.h"
-#include "features/feature_search.h"
+#include "features/features_page_state.h"
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
 #include "run/game_process.h"
@@ -27,6 +27,7 @@
 #include "settings/ini.h"
 #include "shell/look.h"
 #include "shell/onscreen_keyboard.h"
+#include "shell/sidebar.h"
 
 namespace zephr {
 
@@ -98,43 +99,21 @@ public:
     std::vector<FeatureInfo> features;
     std::string features_error;
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
-    char feature_search[128] = {};
     GameProcess game_process;
     bool was_running = false;
     std::string start_error;
     std::string steam_message;
     SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
-    int32_t tested_pad = 0;
-    // The tested gamepad's buttons are only shown, not acted on, until its east button has
-    // been held for a second (or a click, Escape); SDL ticks since it has been held, else 0.
-    bool pad_testing = false;
-    uint64_t leave_test_held_since_ms = 0;
+    bool pad_testing = false;  // a gamepad is under test on the Controllers page
+    ControllersPageState controllers_page;
     BindingTable bindings{};
-    int32_t binding_player = 0;
     int32_t waiting_action = -1;
-    bool waiting_for_pad = false;
-    uint64_t waiting_since_ms = 0;  // SDL ticks when the wait began; it ends by itself later
-    std::vector<int32_t> opened_pads;
-    // The connected gamepads in SDL's order, as the Controllers page last listed them; listed
-    // again once pads_changed says one arrived or left.
-    std::vector<SDL_JoystickID> connected_pads;
-    bool pads_changed = true;
     // The face labels of the gamepad that last arrived or was pressed; kept when it leaves, so
     // the texts that name its buttons still speak of the gamepad in the user's hands.
     FaceLabels pad_labels = FaceLabels::Unknown;
     bool shown = false;
-    bool gamepad_focus_pending = false;
-    bool first_focus_pending = true;
-    uint32_t start_focus_id = 0;
     bool pad_capture_ended = false;
-    bool focus_sidebar_requested = false;
-    bool focus_in_sidebar = false;
-    uint32_t last_nav_id = 0;
-    bool scroll_page_to_top = false;
-    bool enter_page_requested = false;
-    uint32_t left_press_nav_id = 0;
-    bool popup_open = false;
-    uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
+    NavigationState navigation;
     OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
     bool chooser_open_requested = false;
     bool chooser_list_changed = false;
@@ -154,22 +133,7 @@ public:
     std::string rom_text;
     std::string chooser_folder_text;
     std::string chooser_row_text;
-    // The same for the Features page's arrangement and values, each kept until what it comes
-    // from changes: the values until the settings do (their generation), the arrangement
-    // until the search words do, the rows' heights until the width, the scale or the fonts
-    // do, and the rows' places until either of those.
-    FeatureLayout feature_layout;
-    std::string feature_layout_search;  // the lowered search text it was arranged for
-    bool feature_layout_made = false;
-    std::vector<int32_t> shown_feature_values;
-    uint64_t shown_values_generation = 0;
-    std::vector<float> feature_row_heights;  // per feature, in pixels
-    Units feature_rows_width;
-    float feature_rows_scale = 0;
-    int feature_rows_font_sources = 0;
-    FeatureSpacing feature_spacing;
-    FeaturePlaces feature_places;
-    bool feature_places_made = false;
+    FeaturesPageState features_page;
 
 private:
     void draw_page_area(float width, float height);

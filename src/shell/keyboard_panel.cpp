@@ -42,7 +42,7 @@ float panel_height_px() {
 ImRect panel_rect(const OnscreenKeyboard& keyboard) {
     const ImGuiViewport* v = ImGui::GetMainViewport();
     const float bottom = v->Pos.y + v->Size.y;
-    return ImRect(ImVec2(v->Pos.x + px(220), bottom - keyboard_panel_height(keyboard)),
+    return ImRect(ImVec2(v->Pos.x + px(kSidebarWidth), bottom - keyboard_panel_height(keyboard)),
                   ImVec2(v->Pos.x + v->Size.x, bottom));
 }
 
@@ -132,9 +132,9 @@ void draw_keyboard_panel(App& app) {
                      ImGuiWindowFlags_NoFocusOnAppearing);
     const ThemeColors& t = theme_colors();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(rect.Min, rect.Max, t[kCard], px(14), ImDrawFlags_RoundCornersTop);
-    dl->AddRectFilled(ImVec2(rect.Min.x + px(14), rect.Min.y),
-                      ImVec2(rect.Max.x - px(14), rect.Min.y + std::max(1.0f, std::floor(ui_scale()))),
+    dl->AddRectFilled(rect.Min, rect.Max, t[kCard], px(kCardRounding), ImDrawFlags_RoundCornersTop);
+    dl->AddRectFilled(ImVec2(rect.Min.x + px(kCardRounding), rect.Min.y),
+                      ImVec2(rect.Max.x - px(kCardRounding), rect.Min.y + std::max(1.0f, std::floor(ui_scale()))),
                       t[kDivider]);
 
     const float gap = px(kKeyGap), key_h = px(kKeyHeight);

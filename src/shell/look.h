@@ -55,6 +55,16 @@ inline float px(Units u) { return px(u.v); }
 Units units_of_px(float pixels);
 float ui_scale();
 
+// The lengths several pages and panels share: the sidebar beside every page, the corners of a
+// card, and a row inside a card (its text inset and padding, the gap over its description and
+// the room between the text and the control), which the Features page also measures ahead.
+constexpr Units kSidebarWidth = 220_u;
+constexpr Units kCardRounding = 14_u;
+constexpr Units kRowInset = 18_u;
+constexpr Units kRowPadding = 14_u;
+constexpr Units kRowDescriptionGap = 3_u;
+constexpr Units kRowControlGap = 24_u;
+
 void set_dark_theme(bool dark);
 bool dark_theme();
 const ThemeColors& theme_colors();

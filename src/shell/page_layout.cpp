@@ -9,7 +9,7 @@
 namespace zephr {
 
 float row_text_wrap_px(Units width, Units control_w) {
-    return px(width - 2 * 18_u - control_w - 24_u);
+    return px(width - 2 * kRowInset - control_w - kRowControlGap);
 }
 
 Row row_begin(Units width, const char* first, const char* second, Units control_w, Units control_h) {
@@ -17,18 +17,18 @@ Row row_begin(Units width, const char* first, const char* second, Units control_
     Row row;
     row.start = ImGui::GetCursorScreenPos();
     row.width_px = px(width);
-    const float text_x = row.start.x + px(18);
+    const float text_x = row.start.x + px(kRowInset);
     const Units wrap = units_of_px(row_text_wrap_px(width, control_w));
-    ImGui::SetCursorScreenPos(ImVec2(text_x, row.start.y + px(14)));
+    ImGui::SetCursorScreenPos(ImVec2(text_x, row.start.y + px(kRowPadding)));
     draw_text(first, kRegular, t[kText], 14, wrap);
     if (second && second[0]) {
-        gap(3_u);
+        gap(kRowDescriptionGap);
         ImGui::SetCursorScreenPos(ImVec2(text_x, ImGui::GetCursorScreenPos().y));
         draw_text(second, kRegular, t[kSecondaryText], 12.5f, wrap);
     }
-    row.bottom = ImGui::GetCursorScreenPos().y + px(14);
+    row.bottom = ImGui::GetCursorScreenPos().y + px(kRowPadding);
     const float control_y = row.start.y + std::round((row.bottom - row.start.y - px(control_h)) / 2);
-    ImGui::SetCursorScreenPos(ImVec2(row.start.x + row.width_px - px(18) - px(control_w), control_y));
+    ImGui::SetCursorScreenPos(ImVec2(row.start.x + row.width_px - px(kRowInset) - px(control_w), control_y));
     return row;
 }
 

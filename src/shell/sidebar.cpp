@@ -72,44 +72,44 @@ void navigation_step(App& app) {
         show_nav_cursor(true);
     }
 
-    if (app.gamepad_focus_pending && g.NavId != 0) {
+    if (app.navigation.gamepad_focus_pending && g.NavId != 0) {
         show_nav_cursor(true);
-        app.gamepad_focus_pending = false;
-        app.start_focus_id = app.first_focus_pending ? g.NavId : 0;
-        app.first_focus_pending = false;
+        app.navigation.gamepad_focus_pending = false;
+        app.navigation.start_focus_id = app.navigation.first_focus_pending ? g.NavId : 0;
+        app.navigation.first_focus_pending = false;
     }
 
     if (g.IO.WantTextInput) {
-        app.left_press_nav_id = 0;
-        app.scroll_page_to_top = false;
-        app.enter_page_requested = false;
+        app.navigation.left_press_nav_id = 0;
+        app.navigation.scroll_page_to_top = false;
+        app.navigation.enter_page_requested = false;
         return;
     }
 
     const ImGuiID focused = g.NavId;
-    const PendingMoves moves = settle_pending_moves(app.left_press_nav_id, focused,
-                                                    app.focus_in_sidebar, app.enter_page_requested);
-    app.scroll_page_to_top = moves.scroll_page_to_top;
-    app.left_press_nav_id = 0;
-    app.enter_page_requested = false;
+    const PendingMoves moves = settle_pending_moves(app.navigation.left_press_nav_id, focused,
+                                                    app.navigation.focus_in_sidebar, app.navigation.enter_page_requested);
+    app.navigation.scroll_page_to_top = moves.scroll_page_to_top;
+    app.navigation.left_press_nav_id = 0;
+    app.navigation.enter_page_requested = false;
 
-    if (capturing || app.pad_capture_ended || app.game_process.running() || app.popup_open ||
+    if (capturing || app.pad_capture_ended || app.game_process.running() || app.navigation.popup_open ||
         app.onscreen_keyboard.open) {
-        app.scroll_page_to_top = false;
+        app.navigation.scroll_page_to_top = false;
         return;
     }
 
     const bool cursor = nav_cursor_visible();
-    if (app.focus_in_sidebar && cursor &&
+    if (app.navigation.focus_in_sidebar && cursor &&
         any_pressed({ImGuiKey_RightArrow, ImGuiKey_GamepadDpadRight, ImGuiKey_GamepadLStickRight},
                     true)) {
-        app.enter_page_requested = true;
+        app.navigation.enter_page_requested = true;
         request_frames(3);
     }
-    if (moves.back_to_sidebar) app.focus_sidebar_requested = true;
+    if (moves.back_to_sidebar) app.navigation.focus_sidebar_requested = true;
     if (cursor &&
         any_pressed({ImGuiKey_LeftArrow, ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadLStickLeft}, true)) {
-        app.left_press_nav_id = focused;
+        app.navigation.left_press_nav_id = focused;
         request_frames(3);
     }
 
@@ -117,19 +117,19 @@ void navigation_step(App& app) {
     const bool l1 = ImGui::IsKeyPressed(ImGuiKey_GamepadL1, false);
     if (r1 != l1) {
         app.page = shoulder_page(app.page, app.page_count(), r1, l1);
-        app.focus_sidebar_requested = true;
+        app.navigation.focus_sidebar_requested = true;
     }
     if (any_pressed({ImGuiKey_Escape, ImGuiKey_GamepadFaceRight}, false))
-        app.focus_sidebar_requested = true;
+        app.navigation.focus_sidebar_requested = true;
 }
 
 void draw_sidebar_background(App&) {
     const ImGuiViewport* v = ImGui::GetMainViewport();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ThemeColors& t = theme_colors();
-    dl->AddRectFilled(v->Pos, ImVec2(v->Pos.x + px(220), v->Pos.y + v->Size.y), t[kSidebar]);
-    dl->AddRectFilled(ImVec2(v->Pos.x + px(220) - 1, v->Pos.y),
-                      ImVec2(v->Pos.x + px(220), v->Pos.y + v->Size.y), t[kDivider]);
+    dl->AddRectFilled(v->Pos, ImVec2(v->Pos.x + px(kSidebarWidth), v->Pos.y + v->Size.y), t[kSidebar]);
+    dl->AddRectFilled(ImVec2(v->Pos.x + px(kSidebarWidth) - 1, v->Pos.y),
+                      ImVec2(v->Pos.x + px(kSidebarWidth), v->Pos.y + v->Size.y), t[kDivider]);
 }
 
 void draw_sidebar(App& app, float height) {
@@ -158,35 +158,35 @@ void draw_sidebar(App& app, float height) {
         const bool selected = i == current;
         // While the focus is in the page only the current entry can take it, so a move out of
         // the page to the left lands there.
-        if (nav_button(label, selected, selected || app.focus_in_sidebar, 180_u)) app.page = i;
+        if (nav_button(label, selected, selected || app.navigation.focus_in_sidebar, 180_u)) app.page = i;
         if (focus_id != 0 && entry_id == focus_id) {
             on_sidebar = true;
-            if (page_follows_entry(app.last_nav_id, focus_id, app.focus_in_sidebar,
+            if (page_follows_entry(app.navigation.last_nav_id, focus_id, app.navigation.focus_in_sidebar,
                                    nav_cursor_visible()))
                 app.page = i;
         }
-        if (app.focus_sidebar_requested && selected) {
+        if (app.navigation.focus_sidebar_requested && selected) {
             focus_last_item();
-            app.focus_sidebar_requested = false;
+            app.navigation.focus_sidebar_requested = false;
         }
         ImGui::PopID();
     }
-    app.last_nav_id = focus_id;
-    app.focus_in_sidebar = on_sidebar;
+    app.navigation.last_nav_id = focus_id;
+    app.navigation.focus_in_sidebar = on_sidebar;
 
     ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + height - px(36)));
     draw_text("Not affiliated with Ardentis.", kRegular, t[kFaintText], 11.5f, 180_u);
 }
 
 void page_area_hook(App& app) {
-    if (app.scroll_page_to_top) {
+    if (app.navigation.scroll_page_to_top) {
         ImGui::SetScrollY(0);
         focus_next_item();
-        app.scroll_page_to_top = false;
+        app.navigation.scroll_page_to_top = false;
     }
     const float d = ImGui::GetKeyData(ImGuiKey_GamepadRStickDown)->AnalogValue -
                     ImGui::GetKeyData(ImGuiKey_GamepadRStickUp)->AnalogValue;
-    if (d != 0 && !app.popup_open) {
+    if (d != 0 && !app.navigation.popup_open) {
         const float scroll = ImGui::GetScrollY() + d * px(1100) * ImGui::GetIO().DeltaTime;
         ImGui::SetScrollY(std::clamp(scroll, 0.0f, ImGui::GetScrollMaxY()));
     }
@@ -198,11 +198,11 @@ void keep_focus_in_view(App& app, float view_bottom) {
     // Only a focus that moved (or showed its cursor) is brought into view: the right stick
     // and the mouse wheel may scroll it away again.
     if (g.NavWindow != window || g.NavId == 0 || !g.NavCursorVisible) {
-        app.focus_in_view_id = 0;
+        app.navigation.focus_in_view_id = 0;
         return;
     }
-    if (g.NavId == app.focus_in_view_id) return;
-    app.focus_in_view_id = g.NavId;
+    if (g.NavId == app.navigation.focus_in_view_id) return;
+    app.navigation.focus_in_view_id = g.NavId;
     ImRect item = ImGui::WindowRectRelToAbs(window, window->NavRectRel[ImGuiNavLayer_Main]);
     // A scroll asked for this frame (entering the page at its top, say) is where the item will
     // be; the positions drawn are at the scroll before it.
@@ -223,18 +223,18 @@ void keep_focus_in_view(App& app, float view_bottom) {
 }
 
 void record_popups(App& app) {
-    app.popup_open =
+    app.navigation.popup_open =
         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
-void raise_gamepad_focus_on_show(App& app) { app.gamepad_focus_pending = SDL_HasGamepad(); }
+void raise_gamepad_focus_on_show(App& app) { app.navigation.gamepad_focus_pending = SDL_HasGamepad(); }
 
 void raise_gamepad_focus_on_arrival(App& app) {
-    if (gamepad_arrival_shows_cursor(app.shown, SDL_GetTicks())) app.gamepad_focus_pending = true;
+    if (gamepad_arrival_shows_cursor(app.shown, SDL_GetTicks())) app.navigation.gamepad_focus_pending = true;
 }
 
 void raise_gamepad_focus_after_run(App& app) {
-    app.gamepad_focus_pending = app.shown && SDL_HasGamepad();
+    app.navigation.gamepad_focus_pending = app.shown && SDL_HasGamepad();
 }
 
 }  // namespace zephr

@@ -9,6 +9,22 @@ namespace zephr {
 
 class App;
 
+// Where the keyboard and gamepad focus is and where it is asked to go: kept between frames
+// by the sidebar's navigation, which alone changes it.
+struct NavigationState {
+    bool gamepad_focus_pending = false;
+    bool first_focus_pending = true;
+    uint32_t start_focus_id = 0;
+    bool focus_sidebar_requested = false;
+    bool focus_in_sidebar = false;
+    uint32_t last_nav_id = 0;
+    bool scroll_page_to_top = false;
+    bool enter_page_requested = false;
+    uint32_t left_press_nav_id = 0;
+    bool popup_open = false;
+    uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
+};
+
 // Before the root window: moves the focus between sidebar and page, switches pages.
 void navigation_step(App& app);
 // Into the root window: the sidebar's fill and its right edge line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes both packages from a finished build, as `make package` does, into OUT, and unpacks the
 # archive into OUT/unpacked and the Debian package into OUT/root for the package tests.
 # The packages are made under umask 077, as on a hardened account, and made once more into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher as a user gets it: unpacked from the .tar.gz that `make package` writes, copied
 // to a folder of its own, and run with the build and the per-user dependency cache out of reach;
 // and the Debian package unpacked into a root of its own, with what a desktop reads from it.

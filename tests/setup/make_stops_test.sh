@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make test` with a set-up that fails: make stops there, with the set-up's own message,
 # before CMake runs (which would only complain of a missing dependency prefix). And
 # `make install` without PREFIX stops with its own message before the set-up runs at all.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # tools/pick_version.sh against sample indexes: the pin while offered, else the newest of its
 # series in Debian's version order, else a newer series when allowed, else a clear failure.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The set-up's check of the Debian packages: one dpkg-query for the whole list, and an install
 # of exactly the packages it does not report as installed. dpkg-query and apt-get are
 # stand-ins on PATH; the stand-in install fails, which ends the set-up there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work that might hang or crash, run in a child process against a deadline: a hang fails the
 // test at once (the child is killed) instead of holding the test runner until its time-out,
 // and a crash shows as a child that did not finish.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the unit tests share: a fresh temporary folder, removed with everything in it, and
 // whole-file reads and writes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Controllers page as a person meets it: the real launcher under Xvfb, driven by --press
 // with the keyboard and virtual gamepads, judged by the settings.ini it writes and by its
 // screenshots. Scripts reach a binding the way a person would: "2" opens the page, "rr"

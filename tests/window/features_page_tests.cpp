@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Features page as a person meets it: the real launcher under Xvfb with the stand-in game
 // program beside it (or none, or one that prints nothing, fails or hangs), driven by --press
 // and judged by its screenshots and by settings.ini.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Game page and the launcher's own file chooser as a person meets them: the real launcher
 // under Xvfb with a folder of the test's choosing beside it ("rom", the game program), driven
 // by --press and judged by its screenshots and the files it writes.

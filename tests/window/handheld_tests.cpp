@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher on a handheld's screen: an X server of 1280 x 800 (QUORVEX_TEST_SCREEN, set
 // for this program), display scales through SDL_VIDEO_X11_SCALING_FACTOR, and a gamepad in
 // the hands (virtual gamepads driven by --press). Judged by where the X server shows the
@@ -542,8 +543,9 @@ TEST_F(Handheld, AGamepadTypesFirstHitMovingTheCaret) {
     EXPECT_GT(count, 1000) << "the search found the feature";
 }
 
-// X held down on the keyboard clears the whole search; a tap takes one character.
-TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearch) {
+// X held down on the keyboard clears the whole search; a tap takes one character. A click
+// outside the keyboard puts it away, as B does.
+TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearchAndAClickOutsideClosesTheKeyboard) {
     const harness::Launch l = at({"--size", "1280x800"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}});
     const std::string hit = "DRRRRRA" "URA" "LLLA";  // from q: h, i, t
     const Image empty = screenshot(l, "]RDA" "B");
@@ -554,6 +556,12 @@ TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearch) {
     EXPECT_EQ(count, 0) << "rows " << differs.top << ".." << differs.bottom << " differ from an empty search";
     changes(empty, tapped, &count);
     EXPECT_GT(count, 1000) << "a tap leaves \"hi\" and its results";
+    // The open keyboard rings its focused key over the lower half of the window; once put
+    // away, the page is there (the click hides the page's own focus ring as well).
+    const Image clicked = screenshot(l, "]RDA" "c");
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_TRUE(extent_of(clicked, kAccent, 40, Box{220, clicked.height / 2, clicked.width, clicked.height}).empty())
+        << "the keyboard is still open";
 }
 
 // The keyboard's legend names the buttons by the gamepad's own labels: the shapes of one

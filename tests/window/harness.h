@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real launcher under Xvfb and reading what it leaves behind.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings files that are not what they should be: a folder, a FIFO or a file that starts with
 // a byte-order mark, in place of either settings file. The launcher still starts, with its
 // window and with --play, ends within its deadline and keeps the user's preset.

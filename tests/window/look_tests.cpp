@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's look and its keyboard and gamepad navigation, as a person sees them: the real
 // launcher under Xvfb, the system theme told by a stand-in settings portal on a private session
 // bus, judged by its screenshots.

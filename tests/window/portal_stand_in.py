@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A stand-in for the desktop's settings portal on a private session bus.
 
 Owns org.freedesktop.portal.Desktop and answers the colour-scheme query the way the real portal

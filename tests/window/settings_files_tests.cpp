@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings files under bad luck, as a person meets it: the real launcher under Xvfb,
 // driven by --press, judged by the bytes of the files afterwards and by the page's message
 // line in the screenshot. A header written with spaces, the user's keys after a long stretch
@@ -79,6 +80,8 @@ struct Unread {
     const char* script;  // a change on the page that writes it
     bool too_large;      // else unreadable
 };
+
+void PrintTo(const Unread& u, std::ostream* os) { *os << u.name; }
 
 class SettingsNotReadWhole : public SettingsFiles, public ::testing::WithParamInterface<Unread> {};
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's spine as a person meets it: window size, screenshots and scripts.
 #include <fstream>
 #include <string>
@@ -33,6 +34,10 @@ struct SizeCase {
     std::vector<std::string> sizes;
     int width, height;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    for (size_t i = 0; i < c.sizes.size(); ++i) *os << (i ? " then " : "") << c.sizes[i];
+}
 
 class WindowSize : public LauncherTest, public ::testing::WithParamInterface<SizeCase> {};
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Game page's STEAM card as a person meets it: the real launcher under Xvfb, with a
 // stand-in `steam` of the test's on PATH (a shell script that records its arguments), a
 // home folder of the test's, the reference ROM set and the stand-in game program beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as settings.ini, through the bindings' reading.
 //  - Every used entry reads as a key SDL has (or none) and at most one gamepad input (a
 //    button SDL has, or a trigger); every unused entry stays empty.

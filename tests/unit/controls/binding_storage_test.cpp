@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binding sections of settings.ini: what each text reads as, the names written back, and
 // that writing keeps every other line of the file.
 #include <SDL3/SDL_gamepad.h>

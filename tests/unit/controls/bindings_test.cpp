@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binding rules on this game's profile: defaults, swaps within a player, keys taken from
 // the other player, and the way back to the usual layout.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a press does while a binding waits for a key or a gamepad input.
 #include <gtest/gtest.h>
 

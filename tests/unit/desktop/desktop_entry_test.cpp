@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry text, the quoting of the launcher's path on its Exec= line and the Steam link,
 // byte for byte; quoted paths are read back the way a desktop reads them.
 #include <gtest/gtest.h>

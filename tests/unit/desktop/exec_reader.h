@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a desktop reads an Exec= value back into arguments, written from the entry format's
 // rules independently of the launcher's quoting: first the value's escapes (\s \n \t \r \\),
 // then the arguments split at spaces outside double quotes, a backslash inside them taking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop entries as files, and Steam's two roads through stand-ins named `steam` and
 // `steamos-add-to-steam` (shell scripts written here) that record their arguments. HOME,
 // PATH, APPIMAGE and APPDIR are the test's own; nothing here reaches a real Steam.
@@ -271,6 +272,25 @@ TEST_F(DesktopTest, ALinkAtAnEntryOrTheIconIsRefusedAndItsTargetKept) {
     EXPECT_EQ(install_message(),
               "Can't write the shortcuts in " + (latin1_home / ".local/share/applications").string() + ".");
     EXPECT_FALSE(fs::exists(latin1_home));
+}
+
+// Writing one entry, as when a link appears at its name after the check before writing: the
+// link is not followed, whether it leads to a file of the user's or to nothing yet.
+TEST_F(DesktopTest, AnEntryWrittenAtALinkLeavesItsTargetAlone) {
+    const fs::path notes = tmp.path / "notes.txt";
+    const fs::path missing = tmp.path / "not-yet";
+    fs::create_directories(applications());
+    for (const fs::path& target : {notes, missing}) {
+        SCOPED_TRACE(target.filename().string());
+        fs::remove(game_entry());
+        fs::remove(missing);
+        write_bytes(notes, "the user's notes\n");
+        fs::create_symlink(target, game_entry());
+        EXPECT_FALSE(zephr::write_desktop_entry(game_entry(), "Quorvex", "Play", "/opt/q", ""));
+        EXPECT_EQ(read_bytes(notes), "the user's notes\n");
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_TRUE(fs::is_symlink(game_entry()));
+    }
 }
 
 TEST_F(DesktopTest, WhenTheGameEntryCannotBeWrittenTheLauncherEntryIsNotAttempted) {

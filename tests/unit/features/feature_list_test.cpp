@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the game program's feature list: the line and field rules, as tables.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking the game program for its features, against the stand-in: found or not, its list, a
 // list of the test's choosing, and a program that prints nothing, fails or hangs.
 #include <gtest/gtest.h>
@@ -108,15 +109,17 @@ TEST(QueryFeatureList, NothingFailureAndHangGiveAnEmptyListWithoutAMessage) {
 }
 
 // The program prints its list and ends, but a child it started keeps the output open: the
-// list is read once the program has ended, not lost at the time limit.
+// list is read once the program has ended, not lost at the time limit. The child ends when
+// released or when the test's folder goes, and keeps off the test's own error output, which
+// the test runner reads to its end.
 TEST(QueryFeatureList, AListIsReadOnceTheProgramEndsThoughItsChildHoldsTheOutput) {
     TempFolder tmp;
     const fs::path program = tmp.path / "quorvex_app";
     const fs::path release = tmp.path / "release";
     write_bytes(program, "#!/bin/sh\n"
                          "printf 'a\\tG\\t0\\tA\\tThe a.\\n'\n"
-                         "( i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 400 ]; do "
-                         "sleep 0.05; i=$((i+1)); done ) &\n"
+                         "( i=0; while [ -d '" + tmp.path.string() + "' ] && [ ! -e '" + release.string() +
+                         "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done ) 2>/dev/null &\n"
                          "exit 0\n");
     fs::permissions(program, fs::perms::owner_all);
     const std::optional<Query> q = query_within(std::chrono::seconds(20), program);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the arranged rows stand, and which of them reach into a band of the page: the page
 // lays out only those, so a row missed here is a row missing from the screen.
 #include <gtest/gtest.h>

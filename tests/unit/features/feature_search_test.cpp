@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding features by typed words and arranging the found ones in their groups.
 #include <gtest/gtest.h>
 

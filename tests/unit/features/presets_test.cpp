@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presets and feature values in settings.ini: reading values, choosing a preset, switching one
 // feature. The settings are held in memory (Ini::load_text); the file's other lines must
 // come through every change unchanged.

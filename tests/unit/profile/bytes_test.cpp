@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes against std::vector<uint8_t> as the oracle, through growth that crosses from heap
 // blocks to mappings of their own and moves mappings, zero-filled images, copies and swaps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check against sets made to hurt it: files that block or never end, members forged to be
 // huge, and a machine without the memory. Each runs in a child against a deadline, so a hang
 // fails at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ROM-set check through its real entry points, on the generated reference set and its
 // broken variants (tools/rom_set_maker).
 #include <gtest/gtest.h>

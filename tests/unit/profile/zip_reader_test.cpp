@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zip reader against well-formed and hostile archives. Hostile archives are made from a
 // small good one by changing one field, so each case names exactly what is wrong.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's command line as launcher.ini and the data folder make it.
 #include <gtest/gtest.h>
 
@@ -21,10 +22,13 @@ zephr::Ini launcher_ini(std::string_view text) {
 }  // namespace
 
 struct ArgsCase {
+    const char* name;  // the case as the test runner reports it
     const char* launcher_ini;
     const char* data_folder;
     Args expected;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 
 class ArgumentsFor : public testing::TestWithParam<ArgsCase> {};
 
@@ -37,30 +41,31 @@ TEST_P(ArgumentsFor, BuildsSixToEightArgumentsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentsFor,
     testing::Values(
-        ArgsCase{"", "/d",
+        ArgsCase{"NothingSet", "", "/d",
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini"}},
-        ArgsCase{"[game]\nrom = /r/quorvex.zip\n", "/d/",
+        ArgsCase{"RomFromTheGameSection", "[game]\nrom = /r/quorvex.zip\n", "/d/",
                  {"--rom", "/r/quorvex.zip", "--eeprom", "/d/saves/eeprom.bin", "--settings",
                   "/d/settings.ini"}},
-        ArgsCase{"[game]\nrom=/rel dir/it's\n", "rel home",
+        ArgsCase{"PathsAsTheyAre", "[game]\nrom=/rel dir/it's\n", "rel home",
                  {"--rom", "/rel dir/it's", "--eeprom", "rel home/saves/eeprom.bin", "--settings",
                   "rel home/settings.ini"}},
-        ArgsCase{"[video]\nfullscreen=1\n", "/d",
+        ArgsCase{"FullScreen", "[video]\nfullscreen=1\n", "/d",
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini",
                   "--fullscreen"}},
-        ArgsCase{"[video]\nfullscreen=yes\n[audio]\nmuted=1\n", "/d",
+        ArgsCase{"MutedOnlyByOne", "[video]\nfullscreen=yes\n[audio]\nmuted=1\n", "/d",
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini",
                   "--mute"}},
-        ArgsCase{"[audio]\nmuted=1\n[video]\nfullscreen=1\n[game]\nrom=/r\n", "/d",
+        ArgsCase{"BothSwitchesInOrder", "[audio]\nmuted=1\n[video]\nfullscreen=1\n[game]\nrom=/r\n", "/d",
                  {"--rom", "/r", "--eeprom", "/d/saves/eeprom.bin", "--settings",
                   "/d/settings.ini", "--fullscreen", "--mute"}},
-        ArgsCase{"[audio]\nmuted=true\n[video]\nfullscreen=0\n", "/d",
+        ArgsCase{"OtherWordsAreOff", "[audio]\nmuted=true\n[video]\nfullscreen=0\n", "/d",
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini"}},
-        ArgsCase{"[audio]\nmuted=0\n", "/d",
+        ArgsCase{"MutedZero", "[audio]\nmuted=0\n", "/d",
                  {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini"}},
         // Keys in another section do not count.
-        ArgsCase{"fullscreen=1\nmuted=1\n[game]\nfullscreen=1\n", "/d",
-                 {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini"}}));
+        ArgsCase{"KeysOfAnotherSection", "fullscreen=1\nmuted=1\n[game]\nfullscreen=1\n", "/d",
+                 {"--rom", "", "--eeprom", "/d/saves/eeprom.bin", "--settings", "/d/settings.ini"}}),
+    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
 TEST(OptionOn, OnlyProfileOptionsCount) {
     const auto& options = zephr::game_profile().options;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Game page's window-free rules: the chooser's listing and order, the display options'
 // requirement chains, and cutting a text at the front on character boundaries.
 #include <gtest/gtest.h>

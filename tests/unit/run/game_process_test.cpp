@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting and watching the game program, and running a program to read its output.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `quorvex-launcher --play` end to end: the real launcher, the stand-in game program and a
 // data folder of the test's own, with no display, so message boxes fail instead of waiting.
 // The launcher looks for the game program beside itself, so each test runs a copy of it.

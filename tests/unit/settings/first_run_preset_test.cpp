@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first launcher run settles the Enhanced preset once; later runs never touch it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the launcher keeps its files: QUORVEX_HOME, else the preference folder.
 #include <gtest/gtest.h>
 

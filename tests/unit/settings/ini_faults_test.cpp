@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings files under bad luck: a file that cannot be read whole is never written over, a
 // full disk never leaves less than the old content, a failed save says why, a file changed
 // by someone else is noticed, and temporary files left by a killed save are cleared.

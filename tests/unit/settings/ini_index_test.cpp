@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding keys without walking the file: get and set go by where each key is, and a run of
 // values is written in one pass. What they give must be what a plain walk of the lines gives,
 // line for line, and what they cost must not grow with the file.

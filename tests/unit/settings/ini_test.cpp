@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line-preserving INI file: reading, changing single keys, and saving without ever
 // losing the old file.
 //   [SECTION] reading   - get and the splitting of lines
@@ -40,11 +41,14 @@ Ini from_text(std::string_view text) {
 // [SECTION] reading
 
 struct GetCase {
+    const char* name;  // the case as the test runner reports it
     const char* text;
     const char* section;
     const char* key;
     const char* expected;
 };
+
+void PrintTo(const GetCase& c, std::ostream* os) { *os << c.name; }
 
 class IniGet : public testing::TestWithParam<GetCase> {};
 
@@ -56,25 +60,26 @@ TEST_P(IniGet, FindsTheFirstValueOfTheKeyInItsSection) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniGet,
     testing::Values(
-        GetCase{"a=1\n[s]\na=2\n", "", "a", "1"},
-        GetCase{"a=1\n[s]\na=2\n", "s", "a", "2"},
-        GetCase{"  [  my section ]  \nk=v\n", "my section", "k", "v"},
-        GetCase{"[s] trailing\nk=v\n", "s", "k", ""},
-        GetCase{"[s] trailing\nk=v\n", "", "k", "v"},
-        GetCase{"[s\nk=v\n", "", "k", "v"},
-        GetCase{"[]\nk=v\n", "", "k", "v"},
-        GetCase{"[s]\n \t key \t = \t value \t\n", "s", "key", "value"},
-        GetCase{"[s]\nk=a=b\n", "s", "k", "a=b"},
-        GetCase{"[s]\nk=\n", "s", "k", ""},
-        GetCase{"[s]\n#k=1\n;k=2\n", "s", "k", ""},
-        GetCase{"[s]\n  # k=1\n", "s", "k", ""},
-        GetCase{"[s]\nK=1\n", "s", "k", ""},
-        GetCase{"[S]\nk=1\n", "s", "k", ""},
-        GetCase{"[s]\nk=1\nk=2\n", "s", "k", "1"},
-        GetCase{"[s]\n[t]\nk=1\n[s]\nk=2\n", "s", "k", "2"},
-        GetCase{"[s]\r\nk = v\r\n", "s", "k", "v"},
-        GetCase{"[s]\nk=last line without end", "s", "k", "last line without end"},
-        GetCase{"[s]\nno equals\n=orphan\n", "s", "", "orphan"}));
+        GetCase{"KeyBeforeAnySection", "a=1\n[s]\na=2\n", "", "a", "1"},
+        GetCase{"KeyInItsSection", "a=1\n[s]\na=2\n", "s", "a", "2"},
+        GetCase{"HeaderTrimmed", "  [  my section ]  \nk=v\n", "my section", "k", "v"},
+        GetCase{"HeaderWithTrailingTextIsNoHeader", "[s] trailing\nk=v\n", "s", "k", ""},
+        GetCase{"KeyUnderABrokenHeaderIsInTheTop", "[s] trailing\nk=v\n", "", "k", "v"},
+        GetCase{"UnclosedHeaderIsNoHeader", "[s\nk=v\n", "", "k", "v"},
+        GetCase{"EmptyHeaderIsNoHeader", "[]\nk=v\n", "", "k", "v"},
+        GetCase{"KeyAndValueTrimmed", "[s]\n \t key \t = \t value \t\n", "s", "key", "value"},
+        GetCase{"ValueKeepsLaterEquals", "[s]\nk=a=b\n", "s", "k", "a=b"},
+        GetCase{"EmptyValue", "[s]\nk=\n", "s", "k", ""},
+        GetCase{"CommentedLinesAreNoKeys", "[s]\n#k=1\n;k=2\n", "s", "k", ""},
+        GetCase{"IndentedCommentIsNoKey", "[s]\n  # k=1\n", "s", "k", ""},
+        GetCase{"KeysAreCaseSensitive", "[s]\nK=1\n", "s", "k", ""},
+        GetCase{"SectionsAreCaseSensitive", "[S]\nk=1\n", "s", "k", ""},
+        GetCase{"FirstOfARepeatedKey", "[s]\nk=1\nk=2\n", "s", "k", "1"},
+        GetCase{"KeyInALaterBlockOfItsSection", "[s]\n[t]\nk=1\n[s]\nk=2\n", "s", "k", "2"},
+        GetCase{"CrLfLineEnds", "[s]\r\nk = v\r\n", "s", "k", "v"},
+        GetCase{"LastLineWithoutEnd", "[s]\nk=last line without end", "s", "k", "last line without end"},
+        GetCase{"EmptyKey", "[s]\nno equals\n=orphan\n", "s", "", "orphan"}),
+    [](const testing::TestParamInfo<GetCase>& info) { return std::string(info.param.name); });
 
 TEST(IniLoad, SplitsAtLineFeedsAndDropsOneCarriageReturn) {
     struct Case {
@@ -105,12 +110,15 @@ TEST(IniLoad, MissingFileGivesNoLinesAndReplacesOldOnes) {
 // [SECTION] changing
 
 struct SetCase {
+    const char* name;  // the case as the test runner reports it
     const char* before;
     const char* section;
     const char* key;
     const char* value;
     const char* after;
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class IniSet : public testing::TestWithParam<SetCase> {};
 
@@ -125,30 +133,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IniSet,
     testing::Values(
         // The worked example, one call at a time on the same three lines.
-        SetCase{"[game]\nrom=/a/b.zip\n\n", "video", "fullscreen", "1",
+        SetCase{"NewSection", "[game]\nrom=/a/b.zip\n\n", "video", "fullscreen", "1",
                 "[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n"},
-        SetCase{"[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n", "game", "rom", "/c.zip",
+        SetCase{"ChangedValue", "[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n", "game", "rom", "/c.zip",
                 "[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n"},
-        SetCase{"[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n", "game", "extra", "x",
+        SetCase{"NewKeyAtTheSectionsEnd", "[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n", "game", "extra", "x",
                 "[game]\nrom=/c.zip\n\nextra=x\n[video]\nfullscreen=1\n"},
         // Replacing drops the old spacing of that line only.
-        SetCase{"; c\n[s]\n  k  =  old  \n  other = 1 \n", "s", "k", "new",
+        SetCase{"ReplacedLineLosesItsSpacing", "; c\n[s]\n  k  =  old  \n  other = 1 \n", "s", "k", "new",
                 "; c\n[s]\nk=new\n  other = 1 \n"},
-        SetCase{"[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
+        SetCase{"FirstOfARepeatedKey", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
         // A commented-out key gets a real line after it.
-        SetCase{"[s]\n# k=1\n", "s", "k", "2", "[s]\n# k=1\nk=2\n"},
+        SetCase{"CommentedKeyGetsARealLine", "[s]\n# k=1\n", "s", "k", "2", "[s]\n# k=1\nk=2\n"},
         // New sections: an empty line before the header unless the file ends with one.
-        SetCase{"[a]\nx=1", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n"},
-        SetCase{"", "b", "k", "v", "[b]\nk=v\n"},
-        SetCase{"", "", "k", "v", "[]\nk=v\n"},
-        SetCase{"k=1\n[s]\n", "", "j", "2", "k=1\nj=2\n[s]\n"},
+        SetCase{"NewSectionAfterALineWithoutEnd", "[a]\nx=1", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n"},
+        SetCase{"NewSectionInAnEmptyFile", "", "b", "k", "v", "[b]\nk=v\n"},
+        SetCase{"TopKeyInAnEmptyFile", "", "", "k", "v", "[]\nk=v\n"},
+        SetCase{"TopKeyBeforeTheFirstHeader", "k=1\n[s]\n", "", "j", "2", "k=1\nj=2\n[s]\n"},
         // An empty section followed by another header.
-        SetCase{"[a]\n[b]\nx=1\n", "a", "k", "v", "[a]\nk=v\n[b]\nx=1\n"},
+        SetCase{"KeyInAnEmptySection", "[a]\n[b]\nx=1\n", "a", "k", "v", "[a]\nk=v\n[b]\nx=1\n"},
         // The last block of a repeated section takes the new key; malformed lines count.
-        SetCase{"[a]\nx=1\n[b]\n[a]\nbroken\n[c]\n", "a", "k", "v",
+        SetCase{"LastBlockOfARepeatedSection", "[a]\nx=1\n[b]\n[a]\nbroken\n[c]\n", "a", "k", "v",
                 "[a]\nx=1\n[b]\n[a]\nbroken\nk=v\n[c]\n"},
-        SetCase{"[a]\n[b]\n[a]\n[c]\n", "a", "k", "v", "[a]\n[b]\n[a]\nk=v\n[c]\n"},
-        SetCase{"[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"}));
+        SetCase{"LastEmptyBlockOfARepeatedSection", "[a]\n[b]\n[a]\n[c]\n", "a", "k", "v", "[a]\n[b]\n[a]\nk=v\n[c]\n"},
+        SetCase{"EmptyValue", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"}),
+    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 // [SECTION] files
 

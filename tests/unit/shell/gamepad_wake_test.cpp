@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gamepad_wake.h"
 
 #include <fcntl.h>

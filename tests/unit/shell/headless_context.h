@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Dear ImGui context without a window or renderer, for tests of what the interface builds:
 // the launcher's fonts are loaded and textures are taken as the renderer's business.
 #pragma once

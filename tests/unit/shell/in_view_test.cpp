@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The focused item inside the page's view and popup lists inside the window.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST(InView, APopupListOpensBelowElseAboveElseInsideTheWindow) {
         {504, 540, 148, 350, 148},  // a field flush with the bottom edge: above it
         {250, 286, 320, 212, 320},  // room on neither side: inside the window, over the field
         {20, 56, 700, 8, 524},      // longer than the window: as high as it, scrolling
+        {100, 136, 390, 142, 390},  // ending exactly on the bottom margin: still below
+        {100, 136, 392, 140, 392},  // two more would reach into the margin: lifted out of it
     };
     for (const auto& c : cases) {
         const zephr::PopupPlace p =

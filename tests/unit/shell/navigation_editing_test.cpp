@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The navigation step with a text field being edited, in a headless ImGui context: the keys
 // and buttons that move the focus between sidebar and page must leave it alone.
 #include <gtest/gtest.h>
@@ -84,10 +85,10 @@ TEST_F(EditingNavigation, NoKeyOrButtonMovesTheFocusWhileTheFieldIsEdited) {
         SCOPED_TRACE(ImGui::GetKeyName(key));
         press(key);
         EXPECT_EQ(app->page, 1);
-        EXPECT_FALSE(app->focus_sidebar_requested);
-        EXPECT_FALSE(app->enter_page_requested);
-        EXPECT_FALSE(app->scroll_page_to_top);
-        EXPECT_EQ(app->left_press_nav_id, 0u);
+        EXPECT_FALSE(app->navigation.focus_sidebar_requested);
+        EXPECT_FALSE(app->navigation.enter_page_requested);
+        EXPECT_FALSE(app->navigation.scroll_page_to_top);
+        EXPECT_EQ(app->navigation.left_press_nav_id, 0u);
         if (key != ImGuiKey_Escape) {
             EXPECT_TRUE(io.WantTextInput);  // still editing
         }
@@ -98,7 +99,7 @@ TEST_F(EditingNavigation, TheShouldersSwitchPagesOnceTheFieldIsLeft) {
     frame();
     press(ImGuiKey_GamepadR1);
     EXPECT_EQ(app->page, 2);
-    EXPECT_TRUE(app->focus_sidebar_requested);
+    EXPECT_TRUE(app->navigation.focus_sidebar_requested);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decisions of the sidebar navigation, apart from ImGui.
 #include <gtest/gtest.h>
 

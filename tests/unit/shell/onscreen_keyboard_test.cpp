@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The on-screen keyboard's layout, the moves of its focus and its edits of a text buffer.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/shown_frame.h"
 
 #include <gtest/gtest.h>

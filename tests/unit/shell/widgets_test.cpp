@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widgets in a headless ImGui context: the room each takes at scale 2 and what a click does.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include "headless_context.h"
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
+#include "shell/question.h"
 #include "shell/widgets.h"
 
 namespace {
@@ -130,3 +132,40 @@ TEST_F(Widgets, TheFocusRequestGoesToTheNextFocusableWidget) {
 }
 
 }  // namespace
+
+// Escape and the gamepad's east button take the safe answer, as the No button does; nothing
+// pressed leaves the question open and unanswered.
+TEST_F(Widgets, TheCancellingKeysAnswerNoAndCloseTheQuestion) {
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_HasGamepad;
+    const struct {
+        const char* name;
+        ImGuiKey key;  // ImGuiKey_None: nothing pressed
+        zephr::Answer answer;
+    } cases[] = {
+        {"Escape", ImGuiKey_Escape, zephr::Answer::No},
+        {"east button", ImGuiKey_GamepadFaceRight, zephr::Answer::No},
+        {"nothing", ImGuiKey_None, zephr::Answer::None},  // last: it leaves the question open
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zephr::Answer answer = zephr::Answer::None;
+        bool open = false;
+        auto step = [&](bool ask) {
+            frame([&] {
+                if (ask) zephr::open_question("##q");
+                const zephr::Answer a = zephr::question("##q", "Reset?", "Reset", "Cancel");
+                if (a != zephr::Answer::None) answer = a;
+                open = ImGui::IsPopupOpen("##q");
+            });
+        };
+        step(true);
+        step(false);
+        ASSERT_TRUE(open);
+        if (c.key != ImGuiKey_None) ImGui::GetIO().AddKeyEvent(c.key, true);
+        step(false);
+        if (c.key != ImGuiKey_None) ImGui::GetIO().AddKeyEvent(c.key, false);
+        step(false);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(open, c.answer == zephr::Answer::None);
+    }
+}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing scale gives way where the least layout at the display's scale would not fit.
 #include <gtest/gtest.h>
 
@@ -42,6 +43,24 @@ TEST(WindowFit, TheLeastLayoutAlwaysFitsTheUsableArea) {
             EXPECT_GE(static_cast<float>(ph) / s, zephr::kLeastLayoutHeight - 1.0f);
         }
     }
+}
+
+// The window may not shrink below the least layout at the drawing's scale: the least side
+// grows with the scale (at 2, twice the layout, not the layout alone).
+TEST(WindowFit, TheLeastWindowSideIsTheLayoutAtTheScale) {
+    const struct {
+        int logical;
+        float scale;
+        int pixels;
+    } cases[] = {
+        {zephr::kLeastLayoutWidth, 1.0f, zephr::kLeastLayoutWidth},
+        {zephr::kLeastLayoutWidth, 2.0f, 2 * zephr::kLeastLayoutWidth},
+        {zephr::kLeastLayoutHeight, 2.0f, 2 * zephr::kLeastLayoutHeight},
+        {zephr::kLeastLayoutHeight, 1.5f, 3 * zephr::kLeastLayoutHeight / 2},
+        {zephr::kLeastLayoutHeight, 0.5f, zephr::kLeastLayoutHeight / 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zephr::least_window_side(c.logical, c.scale), c.pixels) << c.logical << " at " << c.scale;
 }
 
 // The same output gives the same drawing and window on every driver: Wayland counts in points

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A disk that is full under one folder, for the window tests: loaded with LD_PRELOAD, it makes
  * every write or reservation that would make a file below FULL_DISK_FOLDER longer fail with
  * ENOSPC, after writing what fits within the file's present length (a short write), as a
