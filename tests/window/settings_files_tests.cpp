@@ -129,6 +129,35 @@ TEST_F(SettingsFiles, AFullDiskKeepsTheOldBytesOfAFileWrittenInPlaceAndSaysSo) {
     EXPECT_GT(error_pixels(img), 30) << "the failed save was not said";
 }
 
+// Under a file-size limit a rebinding's save fails as on a full disk ("File too large") instead
+// of ending the launcher part-way: the window stays and says so, and the file keeps every
+// byte, written in place (a second hard link) or through a temporary file, which goes.
+TEST_F(SettingsFiles, AFileSizeLimitFailsTheSaveAndKeepsTheFileAndTheLauncher) {
+    for (const bool in_place : {true, false}) {
+        SCOPED_TRACE(in_place ? "in place" : "through a temporary file");
+        const fs::path file = home() / "settings.ini";
+        std::string text = "# mine\n[features]\npreset=pure\n[keyboard1]\nup=W\n[game_data]\n";
+        while (text.size() < 3000) text += "replay=" + std::string(60, 'r') + "\n";
+        fs::remove(file);
+        fs::remove(dir / "settings-backup.ini");
+        write(file, text);
+        if (in_place) fs::create_hard_link(file, dir / "settings-backup.ini");
+        harness::Launch l = launch_of({"--fsize=" + std::to_string(text.size() + 2),
+                                       harness::launcher_in_build().string(), "--size", "980x1160",
+                                       "--press", kBindLightPunchToA});
+        l.program = "/usr/bin/prlimit";
+        {
+            harness::RunningLauncher running(l);
+            const Image img = running.capture_when([](const Image& i) { return error_pixels(i) > 30; });
+            EXPECT_GT(error_pixels(img), 30) << "the failed save was not said, or the launcher ended";
+        }
+        EXPECT_TRUE(settings() == text) << "the file changed";
+        for (const auto& entry : fs::directory_iterator(home()))
+            EXPECT_EQ(entry.path().filename().string().find(".settings.ini.tmp-"), std::string::npos)
+                << entry.path();
+    }
+}
+
 // The game changes a key in its own menu while it plays; the launcher reads the file again
 // when the game ends, so a rebinding afterwards keeps the game's key. Return presses Play; its
 // release may be lost while the game runs (a script waits then), so the gamepad's south
