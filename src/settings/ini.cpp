@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// The settings file class.
+//   [SECTION] Lines and reading
+//   [SECTION] Saving in place
+//   [SECTION] Saving through a temporary file
+//   [SECTION] Ini
 #include "settings/ini.h"
 
 #include <fcntl.h>
@@ -18,6 +23,8 @@
 
 namespace zephr {
 namespace {
+
+// [SECTION] Lines and reading
 
 std::string_view trim(std::string_view s) {
     constexpr std::string_view space = " \t\r";
@@ -310,6 +317,8 @@ bool temporary_name(std::string_view name, std::string_view prefix) {
 }
 
 }  // namespace
+
+// [SECTION] Ini
 
 Ini::Ini(std::filesystem::path file) : path(std::move(file)) {}
 
