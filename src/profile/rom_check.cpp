@@ -456,14 +456,17 @@ bool verify_rom_set(const std::string& path, const RomSetSpec& set_spec, RomSetL
 
 // [SECTION] Check, search and --check
 
+// A link that leads back to itself is there, only never to a file.
+static bool loop_of_links(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) != 0 && errno == ELOOP;
+}
+
 CheckResult check_rom_set(const std::string& path) {
     CheckResult result{2, ""};
     if (path.empty() || !any_file_at(path)) {
-        struct stat st {};
-        // A link that leads back to itself is there, only never to a file.
-        const bool loop = !path.empty() && ::stat(path.c_str(), &st) != 0 && errno == ELOOP;
-        result.message = loop ? "Not usable: " + path + " is a loop of symbolic links."
-                              : "It isn't there any more.";
+        result.message = loop_of_links(path) ? "Not usable: " + path + " is a loop of symbolic links."
+                                             : "It isn't there any more.";
         return result;
     }
     RomSetSpec set_spec = quorvex_rom_set_spec();
@@ -499,8 +502,8 @@ std::string find_rom_set(const std::filesystem::path& start) {
 
 int run_check_command(const std::string& path) {
     // The check's own words are for a chosen set that has gone; a path given here may never
-    // have been there.
-    if (path.empty() || !any_file_at(path)) {
+    // have been there. A loop of links is there, and the check names it.
+    if (path.empty() || (!any_file_at(path) && !loop_of_links(path))) {
         std::printf("%s isn't there.\n", path.empty() ? "The empty path" : path.c_str());
         std::fflush(stdout);
         return 2;

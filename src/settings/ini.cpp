@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
+// The settings file class.
+//   [SECTION] Lines and reading
+//   [SECTION] Saving in place
+//   [SECTION] Saving through a temporary file
+//   [SECTION] Ini
 #include "settings/ini.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +24,8 @@
 
 namespace zephr {
 namespace {
+
+// [SECTION] Lines and reading
 
 std::string_view trim(std::string_view s) {
     constexpr std::string_view space = " \t\r";
@@ -58,9 +66,12 @@ std::string describe_in_lower_case(int error) {
 enum class Read { whole, missing, not_whole };
 
 // The whole of a regular file of at most `limit` bytes into `out`. Anything else is not read
-// and `reason` says why; a missing file is no fault.
+// and `reason` says why; a missing file is no fault. `read` receives the status of the file
+// that was read, taken from its descriptor once the read is over (all zero when none was
+// opened): a file renamed over it meanwhile is not taken for the one read.
 Read read_regular_file(const std::filesystem::path& path, size_t limit, std::string& out,
-                       std::string& reason) {
+                       std::string& reason, struct stat& read) {
+    read = {};
     out.clear();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -84,6 +95,7 @@ Read read_regular_file(const std::filesystem::path& path, size_t limit, std::str
     } else if (const int error = read_all(fd, limit, out)) {
         reason = error == EFBIG ? too_large : describe_in_lower_case(error);  // EFBIG: it grew
     }
+    if (::fstat(fd, &read) != 0) read = st;
     ::close(fd);
     if (reason.empty()) return Read::whole;
     out.clear();
@@ -135,44 +147,107 @@ int write_all_at(int fd, std::string_view data, off_t offset) {
     return 0;
 }
 
-// Makes sure a file of `old_size` bytes can hold `content` before any old byte is overwritten;
-// 0 or the errno, and on failure the file holds its old bytes and length. The part of
-// `content` beyond the old end is written there first and synced: a full disk, a size limit
-// or a quota stops that write, and the old bytes are then overwritten only where blocks are
-// already the file's. (A reservation with fallocate would pass a size limit and then fail
-// part-way through the old bytes.)
+// [SECTION] Saving in place
+
+// What a save did, for Ini::save to keep.
+struct SaveOutcome {
+    int error = 0;               // 0, or the errno of the refusal or failure
+    bool damaged = false;        // in place, and the old text could not be put back
+    std::string old_text_copy;   // where the old text was put then; empty when nowhere
+    struct stat written {};      // the saved file, from its own descriptor
+};
+
+// The part of `content` beyond the old end, written there and synced before any old byte is
+// overwritten: a full disk, a size limit or a quota stops this write, which leaves the old
+// bytes. (A reservation with fallocate would pass a size limit and then fail part-way through
+// the old bytes.) 0 or the errno.
 int take_room(int fd, off_t old_size, std::string_view content) {
-    const off_t new_size = static_cast<off_t>(content.size());
-    if (new_size <= old_size) return 0;
+    if (static_cast<off_t>(content.size()) <= old_size) return 0;
     int error = write_all_at(fd, content.substr(static_cast<size_t>(old_size)), old_size);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (error != 0 && ::ftruncate(fd, old_size) != 0) return errno;
     return error;
+}
+
+// The old bytes overwritten with the start of `content` (the rest is already in place), the
+// file cut to its new length and synced. 0 or the errno.
+int overwrite(int fd, off_t old_size, std::string_view content) {
+    const size_t head = std::min(content.size(), static_cast<size_t>(old_size));
+    int error = write_all_at(fd, content.substr(0, head), 0);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    return error;
+}
+
+// The file back to `old`: its bytes (when some were overwritten) and its length, synced.
+bool put_back(int fd, std::string_view old, bool overwritten) {
+    if (overwritten && write_all_at(fd, old, 0) != 0) return false;
+    return ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// A copy of `old` in a new file "NAME.bak-…" beside `target`, else beside `path` (the data
+// folder, when `target` is where a link led); its path, or empty when neither could be made.
+// Readable by its owner only: the text may be private.
+std::string keep_copy(std::string_view old, const std::filesystem::path& target,
+                      const std::filesystem::path& path) {
+    for (const std::filesystem::path& beside : {target, path}) {
+        const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
+        const std::string name = (folder / (beside.filename().string() + ".bak-" +
+                                            std::to_string(getpid()) + "-" +
+                                            std::to_string(::time(nullptr))))
+                                     .string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        const bool kept = write_all(fd, old) && ::fsync(fd) == 0;
+        if (::close(fd) == 0 && kept) return name;
+        ::unlink(name.c_str());
+    }
+    return {};
 }
 
 // Rewrites the existing regular file itself: its inode, owner, mode and other links stay what
-// they were. The room for the new content is taken first, so a full disk leaves the old bytes.
-// 0 or the errno.
-int write_in_place(const std::filesystem::path& target, const std::string& content) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
+// they were. Its old text is read first and kept; the room for the new content is taken next,
+// and any failure from then on puts the old text back. A kill part-way still leaves a file
+// that is neither old nor new: in place cannot be atomic.
+void write_in_place(const std::filesystem::path& target, const std::filesystem::path& path,
+                    const std::string& content, bool copy_when_damaged, SaveOutcome& out) {
+    int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        out.error = errno;
+        return;
+    }
     struct stat st {};
+    std::string old;
     int error = 0;
     if (::fstat(fd, &st) != 0) error = errno;
     else if (!S_ISREG(st.st_mode)) error = EINVAL;
-    if (error == 0) error = take_room(fd, st.st_size, content);
-    if (error == 0) error = write_all_at(fd, content, 0);
-    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) error = errno;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    else if (static_cast<uint64_t>(st.st_size) > Ini::kMaxFileSize) error = EFBIG;
+    else error = read_all(fd, Ini::kMaxFileSize, old);
+    if (error == 0) {
+        const off_t old_size = static_cast<off_t>(old.size());
+        bool overwritten = false;
+        error = take_room(fd, old_size, content);
+        if (error == 0) {
+            overwritten = true;
+            error = overwrite(fd, old_size, content);
+        }
+        if (error != 0 && !put_back(fd, old, overwritten)) {
+            out.damaged = true;
+            if (copy_when_damaged) out.old_text_copy = keep_copy(old, target, path);
+        }
+    }
+    if (error == 0 && ::fstat(fd, &out.written) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
+    out.error = error;
 }
+
+// [SECTION] Saving through a temporary file
 
 // Writes `content` to a temporary file beside `target` and renames it over `target`. With
 // `old` (the file being replaced) the new file takes its owner, group and mode first; when the
-// owner cannot be given, nothing is replaced (`owner_kept` false). 0 or the errno.
+// owner cannot be given, nothing is replaced (`owner_kept` false). 0 or the errno; `written`
+// is the new file as it was renamed.
 int replace(const std::filesystem::path& target, const std::string& content,
-            const struct stat* old, bool& owner_kept) {
+            const struct stat* old, bool& owner_kept, struct stat& written) {
     owner_kept = true;
     std::string temporary;
     int fd = create_temporary(target, temporary);
@@ -189,6 +264,7 @@ int replace(const std::filesystem::path& target, const std::string& content,
     }
     int error = write_all(fd, content) ? 0 : (errno != 0 ? errno : EIO);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0 && ::fstat(fd, &written) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
@@ -205,28 +281,45 @@ int replace(const std::filesystem::path& target, const std::string& content,
     return 0;
 }
 
-// Where save() puts the file's content; 0 or the errno of the refusal or failure.
-int save_content(const std::filesystem::path& path, const std::string& content) {
+// Where save() puts the file's content, and how it went.
+SaveOutcome save_content(const std::filesystem::path& path, const std::string& content,
+                         bool copy_when_damaged) {
     namespace fs = std::filesystem;
+    SaveOutcome out;
     fs::path target = write_target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     bool owner_kept = true;
     struct stat old {};
-    if (::lstat(target.c_str(), &old) != 0)
-        return errno == ENOENT ? replace(target, content, nullptr, owner_kept) : errno;
-    if (S_ISLNK(old.st_mode)) return ELOOP;  // the chain of links never ended
-    if (S_ISDIR(old.st_mode)) return EISDIR;
-    if (!S_ISREG(old.st_mode)) return EINVAL;  // a FIFO, a device
-    if (::access(target.c_str(), W_OK) != 0) return errno;
+    if (::lstat(target.c_str(), &old) != 0) {
+        out.error = errno == ENOENT ? replace(target, content, nullptr, owner_kept, out.written) : errno;
+        return out;
+    }
+    if (S_ISLNK(old.st_mode)) out.error = ELOOP;  // the chain of links never ended
+    else if (S_ISDIR(old.st_mode)) out.error = EISDIR;
+    else if (!S_ISREG(old.st_mode)) out.error = EINVAL;  // a FIFO, a device
+    else if (::access(target.c_str(), W_OK) != 0) out.error = errno;
+    if (out.error != 0) return out;
     fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    if (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0)
-        return write_in_place(target, content);
-    const int error = replace(target, content, &old, owner_kept);
-    return owner_kept ? error : write_in_place(target, content);
+    if (old.st_nlink > 1 || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        write_in_place(target, path, content, copy_when_damaged, out);
+        return out;
+    }
+    out.error = replace(target, content, &old, owner_kept, out.written);
+    if (!owner_kept) write_in_place(target, path, content, copy_when_damaged, out);
+    return out;
+}
+
+// Whether `name` is one of the temporary files that saves of a file make: `prefix`, then
+// digits and dashes only.
+bool temporary_name(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+    return name.substr(prefix.size()).find_first_not_of("0123456789-") == std::string_view::npos;
 }
 
 }  // namespace
+
+// [SECTION] Ini
 
 Ini::Ini(std::filesystem::path file) : path(std::move(file)) {}
 
@@ -235,9 +328,21 @@ void Ini::load() {
     byte_order_mark = false;
     unread_reason.clear();
     std::string data;
-    if (read_regular_file(path, kMaxFileSize, data, unread_reason) == Read::whole) load_text(data);
+    struct stat read {};
+    const Read result = read_regular_file(path, kMaxFileSize, data, unread_reason, read);
+    if (result == Read::whole) load_text(data);
     else reindex();
-    stamp = stamp_of(path);
+    const Stamp before = stamp;
+    stamp = read.st_ino != 0 ? stamp_of(read) : stamp_of(path);
+    // A writer that truncates and then writes may be caught in between: an empty read of the
+    // file that held text is not taken as its content until it holds text again.
+    const bool same_file = stamp.device == before.device && stamp.inode == before.inode;
+    emptied = result == Read::whole && data.empty() && same_file && (before.size > 0 || emptied);
+    const long long now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const long long age_ns = now_ns - stamp.modified_ns;
+    stamp_unsettled = stamp.inode != 0 && age_ns > -1000000000LL && age_ns < 1000000000LL;
 }
 
 void Ini::load_text(std::string_view text) {
@@ -267,39 +372,63 @@ std::string Ini::text() const {
 // file is written in place, and a file the writer may not write is left alone.
 bool Ini::save() {
     if (!unread_reason.empty()) return false;  // its content is not known whole
-    const int error = save_content(path, text());
-    if (error != 0) {
-        save_error = std::strerror(error);
+    const std::string name = path.filename().string();
+    if (emptied) {
+        save_error = name + " was emptied by another program, which may still be writing it";
+        return false;
+    }
+    const std::string content = text();
+    if (content.size() > kMaxFileSize) {
+        // Written, it would be refused at the next start and the keys in it with it.
+        save_error = name + " would be larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
+        return false;
+    }
+    // A copy of the old text is made once: later failures would copy a damaged file.
+    const SaveOutcome out = save_content(path, content, !save_damaged);
+    if (out.damaged && !save_damaged) old_text_copy = out.old_text_copy;
+    save_damaged = save_damaged || out.damaged;
+    if (out.error != 0) {
+        save_error = std::strerror(out.error);
         return false;
     }
     save_error.clear();
-    stamp = stamp_of(path);
+    save_damaged = false;
+    old_text_copy.clear();
+    stamp = stamp_of(out.written);
+    stamp_unsettled = false;  // its content is the one just written
+    emptied = false;
     return true;
 }
 
-bool Ini::changed_on_disk() const { return stamp_of(path) != stamp; }
+bool Ini::changed_on_disk() const { return stamp_unsettled || emptied || stamp_of(path) != stamp; }
 
 Ini::Stamp Ini::stamp_of(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return {};
+    return stamp_of(st);
+}
+
+Ini::Stamp Ini::stamp_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size,
             static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 void remove_stale_temporaries(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
-    const fs::path target = write_target(file);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    // The folder of the name itself, not where a link leads: a folder elsewhere may hold
+    // another program's or another user's files of a like name.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = "." + file.filename().string() + ".tmp-";
     const time_t a_minute_ago = ::time(nullptr) - 60;
+    const uid_t me = ::geteuid();
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     // A data folder with a huge number of entries is not walked to its end.
     for (int seen = 0; !ec && it != end && seen < 100000; it.increment(ec), ++seen) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!temporary_name(it->path().filename().string(), prefix)) continue;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < a_minute_ago)
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me &&
+            st.st_nlink == 1 && st.st_mtime < a_minute_ago)
             ::unlink(it->path().c_str());
     }
 }
@@ -317,7 +446,9 @@ void Ini::reindex() {
             continue;
         }
         if (!places) places = &sections_.try_emplace(std::string()).first->second;
-        places->after_last_line = i + 1;
+        // Blank lines that end a section stay before the next header, as in a file written by
+        // hand; new keys go above them.
+        if (!trim(lines[i]).empty()) places->after_last_line = i + 1;
         if (parse_key_line(lines[i], k, v)) places->first_line_of_key.try_emplace(std::string(k), i);
     }
 }
@@ -365,7 +496,7 @@ void Ini::set(std::string_view section, std::span<const KeyValue> values) {
 }
 
 // One set() after another would replace the first line of a key in the section, else add the
-// line after the section's last line (after its last header when it has only headers, after a
+// line after the section's last line that is not blank (after its last header when it has only headers, after a
 // new header at the end when it has none), so the new lines of a run of sets stand together
 // in order there. They are gathered and inserted at once; the keys are found again afterwards.
 size_t Ini::set_until_header(std::string_view section, std::span<const KeyValue> values) {

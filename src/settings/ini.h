@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -39,12 +40,21 @@ public:
     // the old one only once it is complete on disk (the old file is untouched on failure).
     // Where a replaced file would not be the same file to its user, it is written in place
     // instead: when its folder is not writable, when it has more than one hard link, or when
-    // its owner could not be kept; the room for the new content is taken first, so a full
-    // disk leaves the old bytes. Refused, file untouched: a file the last load() did not read
-    // whole, a file the one saving may not write, a link loop, anything but a regular file.
+    // its owner could not be kept. In place, the old text is read first and kept in memory; the
+    // room for the new content is taken next, so a full disk leaves the old bytes, and any
+    // failure after that writes the old text back and cuts the file to its old length. Where
+    // even that fails, `save_damaged` is set and a copy of the old text is put beside the file
+    // or in the folder of `path` (`old_text_copy`). In place is not crash-safe: a kill in the
+    // middle leaves a file that is neither. Refused, file untouched: a file the last load()
+    // did not read whole, one another program emptied since (it may be half-way through
+    // rewriting it), text longer than kMaxFileSize (it would not be read back), a file the one
+    // saving may not write, a link loop, anything but a regular file.
     bool save();
-    // Whether the file is no longer the one last loaded or saved (another program wrote,
-    // replaced, made or removed it).
+    // Whether the file should be read again before the next change: it is no longer the one
+    // last loaded or saved (another program wrote, replaced, made or removed it), it had been
+    // changed within a second of being read (a writer may not have finished, and a second write
+    // within the same tick of the clock would not show), or it was read empty after holding
+    // text.
     bool changed_on_disk() const;
     // The first value of `key` in `section`; empty when there is none.
     std::string get(std::string_view section, std::string_view key) const;
@@ -86,6 +96,11 @@ public:
     // Why the last save() failed, as the system says it ("No space left on device"); empty
     // after a save that succeeded.
     std::string save_error;
+    // An in-place save failed and could not put the old text back: the file may be neither
+    // old nor new. `old_text_copy` names where the old text was put (empty when nowhere). Both
+    // stay until a save succeeds.
+    bool save_damaged = false;
+    std::string old_text_copy;
 
 private:
     struct StringHash {
@@ -98,7 +113,7 @@ private:
     // Where one section's keys are in `lines`, over all its blocks.
     struct SectionPlaces {
         StringMap<size_t> first_line_of_key;
-        size_t after_last_line = kNone;  // just after its last line that is not a header
+        size_t after_last_line = kNone;  // just after its last line that is neither a header nor blank
         size_t last_header = kNone;
     };
 
@@ -121,12 +136,16 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stamp_of(const std::filesystem::path& file);
+    static Stamp stamp_of(const struct stat& st);
     Stamp stamp;
+    bool stamp_unsettled = false;  // the file was read within a second of its last change
+    bool emptied = false;          // read empty, where the same file held text before
 };
 
 // Removes the temporary files that saves of `file` leave beside it when they are killed
-// part-way (".NAME.tmp-…"), once they are older than a minute: a save still writing one is
-// never that slow.
+// part-way, once they are older than a minute: a save still writing one is never that slow.
+// Only names of the saves' own pattern (".NAME.tmp-" then digits and dashes) in the folder of
+// `file` itself, owned by the effective user and with no other link, are removed.
 void remove_stale_temporaries(const std::filesystem::path& file);
 
 // `text` without a leading UTF-8 byte-order mark, which some editors put at the start of a

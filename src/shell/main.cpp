@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,19 @@ FILE* open_vertex_log() {
     FILE* file = ::fdopen(fd, "w");
     if (!file) ::close(fd);
     return file;
+}
+
+// A write past the file-size limit then fails with EFBIG, which a save handles as a full disk,
+// instead of ending the launcher part-way through it. A handler that does nothing, rather than
+// SIG_IGN, so the game and other programs started from here get the default back at exec.
+void on_file_too_large(int) {}
+
+void ignore_file_size_signal() {
+    struct sigaction action {};
+    action.sa_handler = on_file_too_large;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 int fail_with_sdl_error() {
@@ -333,6 +347,7 @@ int run_window(const zephr::CommandLine& cl) {
     }
 
     if (vertex_log) std::fclose(vertex_log);
+    const bool screenshot_failed = script->screenshot_failed();
     pads.reset();
     script.reset();
     canvas.reset();
@@ -343,12 +358,13 @@ int run_window(const zephr::CommandLine& cl) {
     SDL_DestroyWindow(window);
     SDL_Quit();
     app.reset();  // outlives SDL: it touches no SDL object
-    return 0;
+    return screenshot_failed ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignore_file_size_signal();
     const zephr::CommandLine cl = zephr::parse_command_line(argc, argv);
     SDL_SetAppMetadata(kTitle, kVersion, zephr::kLauncherAppId);
     if (cl.play) {

@@ -46,7 +46,7 @@ void card_open(Card& card, Units width) {
 void card_close(Card& card) { card_end(card); }
 
 void settings_notice_line(const Ini& settings, Units width) {
-    char line[512];
+    char line[1024];  // room for the path of a copy of the old text
     if (!settings_notice(settings, line, sizeof line)) return;
     draw_text(line, kRegular, theme_colors()[kError], 12.5f, width);
     gap(20_u);

@@ -8,9 +8,12 @@
 #include <SDL3/SDL_version.h>
 
 #if !SDL_VERSION_ATLEAST(3, 4, 0)
+#include <SDL3/SDL_error.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #endif
 
 namespace zephr {
@@ -25,6 +28,7 @@ bool write_png(SDL_Surface* surface, const char* path) {
     if (!rgba) return false;
     bool ok = false;
     FILE* file = std::fopen(path, "wb");
+    if (!file) SDL_SetError("%s", std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (file && png && info && setjmp(png_jmpbuf(png)) == 0) {

@@ -7,7 +7,7 @@
 namespace zephr {
 
 // Reads the whole current render target and writes it to `path`; false when the read or
-// the write failed.
+// the write failed, with SDL's error saying why.
 bool save_render_target_png(SDL_Renderer* renderer, const char* path);
 
 // A hidden window is told no output's density on Wayland (it is on no output), so its frames

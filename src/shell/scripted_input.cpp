@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/scripted_input.h"
 
+#include <SDL3/SDL_error.h>
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_keyboard.h>
@@ -364,6 +365,13 @@ Uint32 SDLCALL ScriptPlayer::press_after_rest(void* player, SDL_TimerID, Uint32)
     return 0;
 }
 
+bool ScriptPlayer::capture(SDL_Renderer* renderer, const std::string& path) {
+    if (save_render_target_png(renderer, path.c_str())) return true;
+    std::fprintf(stderr, "quorvex-launcher: can't write the screenshot %s: %s\n", path.c_str(), SDL_GetError());
+    shot_failed = true;
+    return false;
+}
+
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
     if (script_given) {
         if (script_running()) {
@@ -372,7 +380,7 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
         }
         if (prefix.empty()) return true;
         if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
-            save_render_target_png(renderer, (prefix + ".png").c_str());
+            if (!capture(renderer, prefix + ".png")) return false;
             std::printf("items laid out: %d\n", static_cast<int>(items_laid_out()));
             std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left));
             std::fflush(stdout);
@@ -383,7 +391,7 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
     }
     if (prefix.empty()) return true;
     if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
-        save_render_target_png(renderer, (prefix + std::to_string(screenshot_index) + ".png").c_str());
+        if (!capture(renderer, prefix + std::to_string(screenshot_index) + ".png")) return false;
         ++screenshot_index;
         frame_counter = 0;
         if (screenshot_index == app.page_count()) return false;

@@ -72,6 +72,8 @@ public:
     // The script still has input to give (other than waiting out a rest): every frame counts
     // towards its timing, so each is drawn and presented.
     bool playing() const { return script_given && script_running() && !resting; }
+    // A screenshot could not be written (said on standard error); the loop has ended.
+    bool screenshot_failed() const { return shot_failed; }
 
 private:
     // Characters are left to play (a finished script is emptied and its counter set to -1).
@@ -85,6 +87,9 @@ private:
     std::string prefix;
     int32_t frame_counter = 0;
     int32_t screenshot_index = 0;
+    bool shot_failed = false;
+    // Writes the picture to `path`; false, said on standard error, when it cannot.
+    bool capture(SDL_Renderer* renderer, const std::string& path);
     size_t position = 0;
     bool in_text = false;
     bool in_keys = false;    // between apostrophes: letters and digits are key presses

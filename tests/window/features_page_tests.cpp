@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "harness.h"
 
@@ -296,6 +297,38 @@ TEST_F(FeaturesWindow, TwoLinesWithOneIdAreTwoWorkingRows) {
         EXPECT_EQ(switches(img), c.shown) << c.script;
         EXPECT_EQ(settings(), std::string("[features]\npreset=custom\n") + c.stored) << c.script;
     }
+}
+
+// settings.ini is read again whenever another program changed it: a hand edit made while the
+// page is open is kept by the next switch. The script switches the first row on (the file
+// says when it has) and leaves the focus there; the edit comes next, then Space from the
+// keyboard switches the row off again.
+TEST_F(FeaturesWindow, AHandEditWhileThePageIsOpenSurvivesTheNextSwitch) {
+    setup();
+    write(dir / "list", "dup\tG\t0\tFirst\tOne line\nother\tG\t0\tOther\t\n");
+    settled("[features]\npreset=custom\n");
+    harness::RunningLauncher running(launch_of({"--size", "980x1400", "--press", "1rrdds"},
+                                               {{"QUORVEX_STAND_IN_LIST_FILE", (dir / "list").string()}},
+                                               launcher));
+    // Reads the file until `ready` says yes, or until a last-resort limit.
+    auto settings_when = [&](const std::function<bool(const std::string&)>& ready) {
+        std::string text;
+        for (int polls = 0; polls < 1200; ++polls) {
+            text = settings();
+            if (ready(text)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return text;
+    };
+    ASSERT_NE(settings_when([](const std::string& t) { return t.find("dup=1") != std::string::npos; }).find("dup=1"),
+              std::string::npos) << "the script did not switch the row on";
+    const std::string edited = "[features]\npreset=custom\ndup=1\nother=1\n\n[game_data]\nhand=edit\n";
+    write(home() / "settings.ini.new", edited);
+    fs::rename(home() / "settings.ini.new", home() / "settings.ini");
+    ASSERT_TRUE(running.press_key("space"));
+    const std::string after =
+        settings_when([](const std::string& t) { return t.find("dup=0") != std::string::npos; });
+    EXPECT_EQ(after, "[features]\npreset=custom\ndup=0\nother=1\n\n[game_data]\nhand=edit\n");
 }
 
 // The band under the preset list: what the page says there, and that nothing follows it.

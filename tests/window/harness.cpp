@@ -318,6 +318,24 @@ bool RunningLauncher::click(int x, int y) const {
     return true;
 }
 
+bool RunningLauncher::press_key(const char* key_name) const {
+    if (!display) return false;
+    const Window w = find_window(display, DefaultRootWindow(display), "Quorvex");
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key_name));
+    if (!w || code == 0) return false;
+    // The keyboard's focus goes to the window itself, so the pointer need not move (which
+    // would hide the keyboard's focus ring).
+    XSetInputFocus(display, w, RevertToParent, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
 Image RunningLauncher::capture_when(const std::function<bool(const Image&)>& ready, int limit_ms) const {
     const auto last_resort =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limit_ms, 60000));

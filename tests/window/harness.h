@@ -92,6 +92,9 @@ public:
     // Moves the mouse to (x, y) of the window and clicks the left button, as a person does;
     // false when the window is not shown.
     bool click(int x, int y) const;
+    // Gives the window the keyboard's focus and presses and releases the key of this X key
+    // name ("space", "Return"), as a person does; false when the window is not shown.
+    bool press_key(const char* key_name) const;
 
 private:
     pid_t pid = 0;

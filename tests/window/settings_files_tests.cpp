@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -130,6 +131,59 @@ TEST_F(SettingsFiles, AFullDiskKeepsTheOldBytesOfAFileWrittenInPlaceAndSaysSo) {
                                                {"FULL_DISK_FOLDER", fs::canonical(home()).string()}});
     EXPECT_EQ(settings(), text);
     EXPECT_GT(error_pixels(img), 30) << "the failed save was not said";
+}
+
+// A copy-on-write disk (the shim's FULL_DISK_FREE) takes the room for the new keys but cannot
+// rewrite the old blocks, nor put them back: the page says the file may be damaged and names
+// the copy of its old text, which is whole, in the data folder (the file's own folder, where
+// the settings link leads, is as full).
+TEST_F(SettingsFiles, ACopyOnWriteDiskThatFailsTheOverwriteKeepsACopyOfTheOldText) {
+    const fs::path disk = dir / "disk";
+    fs::create_directories(disk);
+    std::string text = "# mine\n[features]\npreset=pure\n[game_data]\n";
+    while (text.size() < 3000) text += "replay=" + std::string(60, 'r') + "\n";
+    write(disk / "settings.ini", text);
+    fs::create_hard_link(disk / "settings.ini", disk / "settings-backup.ini");
+    fs::create_symlink(disk / "settings.ini", home() / "settings.ini");
+    const Image img = run(kBindLightPunchToA, {{"LD_PRELOAD", (harness::bin_dir() / "libfull_disk.so").string()},
+                                               {"FULL_DISK_FOLDER", fs::canonical(disk).string()},
+                                               {"FULL_DISK_FREE", "1500"}});
+    EXPECT_GT(error_pixels(img), 30) << "the failed save was not said";
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(home()))
+        if (entry.path().filename().string().rfind("settings.ini.bak-", 0) == 0) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(read_file(copies[0]) == text) << "the copy is not the old text";
+    EXPECT_TRUE(fs::is_symlink(home() / "settings.ini"));
+}
+
+// Under a file-size limit a rebinding's save fails as on a full disk ("File too large") instead
+// of ending the launcher part-way: the window stays and says so, and the file keeps every
+// byte, written in place (a second hard link) or through a temporary file, which goes.
+TEST_F(SettingsFiles, AFileSizeLimitFailsTheSaveAndKeepsTheFileAndTheLauncher) {
+    for (const bool in_place : {true, false}) {
+        SCOPED_TRACE(in_place ? "in place" : "through a temporary file");
+        const fs::path file = home() / "settings.ini";
+        std::string text = "# mine\n[features]\npreset=pure\n[keyboard1]\nup=W\n[game_data]\n";
+        while (text.size() < 3000) text += "replay=" + std::string(60, 'r') + "\n";
+        fs::remove(file);
+        fs::remove(dir / "settings-backup.ini");
+        write(file, text);
+        if (in_place) fs::create_hard_link(file, dir / "settings-backup.ini");
+        harness::Launch l = launch_of({"--fsize=" + std::to_string(text.size() + 2),
+                                       harness::launcher_in_build().string(), "--size", "980x1160",
+                                       "--press", kBindLightPunchToA});
+        l.program = "/usr/bin/prlimit";
+        {
+            harness::RunningLauncher running(l);
+            const Image img = running.capture_when([](const Image& i) { return error_pixels(i) > 30; });
+            EXPECT_GT(error_pixels(img), 30) << "the failed save was not said, or the launcher ended";
+        }
+        EXPECT_TRUE(settings() == text) << "the file changed";
+        for (const auto& entry : fs::directory_iterator(home()))
+            EXPECT_EQ(entry.path().filename().string().find(".settings.ini.tmp-"), std::string::npos)
+                << entry.path();
+    }
 }
 
 // The game changes a key in its own menu while it plays; the launcher reads the file again

@@ -30,6 +30,24 @@ TEST_F(ShellWindow, ScreenshotRunWritesEveryPageAndNeverShowsTheWindow) {
     EXPECT_FALSE(harness::fs::exists(prefix.string() + ".png"));
 }
 
+// A picture that cannot be written is a failure, with and without a script: the reason on
+// standard error and exit status 1, not a quiet 0 with no file.
+TEST_F(ShellWindow, AScreenshotThatCannotBeWrittenSaysWhyAndFails) {
+    const std::string prefix = (dir / "missing" / "s").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string file;
+    } cases[] = {{{"--screenshot", prefix}, prefix + "0.png"},
+                 {{"--press", "", "--screenshot", prefix}, prefix + ".png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        auto r = launch(c.args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("quorvex-launcher: can't write the screenshot " + c.file + ": "), std::string::npos)
+            << r.output;
+    }
+}
+
 struct SizeCase {
     std::vector<std::string> sizes;
     int width, height;
@@ -174,6 +192,15 @@ TEST_F(Terminal, CheckPrintsTheVerdictAndExitsWithIt) {
     EXPECT_EQ(play.status, 1);
     EXPECT_NE(play.output.find("The game isn't set up yet."), std::string::npos) << play.output;
     EXPECT_FALSE(harness::fs::exists(home() / "launcher.ini"));  // a check stores nothing
+}
+
+// A loop of links is there, only never to a file: --check names it, as the window's check does.
+TEST_F(Terminal, CheckNamesALoopOfLinks) {
+    harness::fs::create_symlink(dir / "b.zip", dir / "a.zip");
+    harness::fs::create_symlink(dir / "a.zip", dir / "b.zip");
+    auto loop = without_display({"--check", (dir / "a.zip").string()});
+    EXPECT_EQ(loop.status, 2);
+    EXPECT_EQ(loop.output, "Not usable: " + (dir / "a.zip").string() + " is a loop of symbolic links.\n");
 }
 
 // A mistake on the command line answers with the usage and 64, writes nothing and opens no

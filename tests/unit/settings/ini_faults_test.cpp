@@ -2,6 +2,7 @@
 // Settings files under bad luck: a file that cannot be read whole is never written over, a
 // full disk never leaves less than the old content, a failed save says why, a file changed
 // by someone else is noticed, and temporary files left by a killed save are cleared.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 #include "base/regular_file.h"
@@ -139,6 +141,8 @@ TEST(IniChanges, AFileWrittenByAnotherProgramIsNoticed) {
     EXPECT_FALSE(ini.changed_on_disk()) << "still no file";
     write_bytes(file, "[keyboard1]\nup=I\n");
     EXPECT_TRUE(ini.changed_on_disk()) << "a file made";
+    const utimbuf earlier{time(nullptr) - 10, time(nullptr) - 10};  // not just changed
+    ASSERT_EQ(utime(file.c_str(), &earlier), 0);
     ini.load();
     EXPECT_FALSE(ini.changed_on_disk());
     ini.set("keyboard1", "down", "K");
@@ -157,32 +161,147 @@ TEST(IniChanges, AFileWrittenByAnotherProgramIsNoticed) {
     EXPECT_TRUE(ini.changed_on_disk()) << "a file removed";
 }
 
+// Only the saves' own leftovers go: their pattern, the user's own, with no other link, in the
+// data folder itself (not where a settings link leads, which may be anyone's folder).
 TEST(IniTemporaries, OnlyOwnTemporariesOlderThanAMinuteAreRemoved) {
     TempFolder tmp;
     const fs::path file = tmp.path / "settings.ini";
     write_bytes(file, "[features]\n");
     const time_t old_time = time(nullptr) - 120;
+    const bool root = geteuid() == 0;
     const struct {
         const char* name;
         bool old;
         bool removed;
+        const char* how = "";  // "other user", "linked", "linked into"
     } cases[] = {
         {".settings.ini.tmp-123-0-456", true, true},
         {".settings.ini.tmp-123-1-456", false, false},  // a save may be writing it now
         {".launcher.ini.tmp-123-0-456", true, false},   // another file's
         {"settings.ini.tmp-123-0-456", true, false},    // not the pattern
         {".settings.ini.bak", true, false},
+        {".settings.ini.tmp-notes", true, false},       // a name the saves never make
+        {".settings.ini.tmp-", true, false},
+        {".settings.ini.tmp-12-3.ini", true, false},
+        {".settings.ini.tmp-77-0-1", true, false, "linked"},  // a second name of some file
+        {".settings.ini.tmp-88-0-1", true, false, "other user"},
     };
     for (const auto& c : cases) {
-        write_bytes(tmp.path / c.name, "x");
+        const fs::path p = tmp.path / c.name;
+        write_bytes(p, "x");
+        if (std::string(c.how) == "linked") fs::create_hard_link(p, tmp.path / "kept.ini");
+        if (std::string(c.how) == "other user" && root) {
+            ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+        }
         if (c.old) {
             const utimbuf then{old_time, old_time};
-            ASSERT_EQ(utime((tmp.path / c.name).c_str(), &then), 0);
+            ASSERT_EQ(utime(p.c_str(), &then), 0);
         }
     }
+    // A settings file that is a link into another folder: that folder's files stay.
+    const fs::path elsewhere = tmp.path / "elsewhere";
+    write_bytes(elsewhere / "game.ini", "[game]\n");
+    write_bytes(elsewhere / ".game.ini.tmp-1-2-3", "x");
+    const utimbuf then{old_time, old_time};
+    ASSERT_EQ(utime((elsewhere / ".game.ini.tmp-1-2-3").c_str(), &then), 0);
+    fs::create_symlink(elsewhere / "game.ini", tmp.path / "game.ini");
+
     zephr::remove_stale_temporaries(file);
-    for (const auto& c : cases) EXPECT_EQ(fs::exists(tmp.path / c.name), !c.removed) << c.name;
+    zephr::remove_stale_temporaries(tmp.path / "game.ini");
+    for (const auto& c : cases) {
+        if (std::string(c.how) == "other user" && !root) continue;  // only root can give it away
+        EXPECT_EQ(fs::exists(tmp.path / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(elsewhere / ".game.ini.tmp-1-2-3"));
     EXPECT_TRUE(fs::exists(file));
+}
+
+// Text the next start would refuse to read is not written: the file keeps every byte, in
+// place or not, and the page says why.
+TEST(IniSave, TextAboveTheReadCapIsRefusedBeforeWriting) {
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "replaced");
+        TempFolder tmp;
+        const fs::path file = tmp.path / "settings.ini";
+        std::string text = "[keyboard1]\nup=W\n[game_data]\n";
+        while (text.size() < Ini::kMaxFileSize - 200) text += "replay=" + std::string(100, 'r') + "\n";
+        text.resize(Ini::kMaxFileSize - 201);
+        text += "\n";
+        write_bytes(file, text);
+        if (in_place) fs::create_hard_link(file, tmp.path / "other.ini");
+        Ini ini(file);
+        ini.load();
+        ASSERT_EQ(ini.unread_reason, "");
+        ini.set("keyboard1", "lp", std::string(300, 'A'));  // 200 bytes would have fitted
+        ASSERT_FALSE(ini.save());
+        EXPECT_EQ(ini.save_error, "settings.ini would be larger than 4 MiB");
+        EXPECT_TRUE(read_bytes(file) == text) << "the file was written";
+        ini.set("keyboard1", "lp", "A");  // back under the cap
+        EXPECT_TRUE(ini.save());
+        EXPECT_EQ(ini.save_error, "");
+    }
+}
+
+// Another program rewrites the file by truncating it and then writing: a read caught in
+// between is not saved over, and once the writer is done its keys are kept.
+TEST(IniChanges, AFileEmptiedByAnotherProgramIsNotSavedOver) {
+    TempFolder tmp;
+    const fs::path file = tmp.path / "settings.ini";
+    write_bytes(file, "[keyboard1]\nup=W\n");
+    Ini ini(file);
+    ini.load();
+    { std::ofstream truncate(file, std::ios::binary | std::ios::trunc); }  // the writer, half-way
+    ASSERT_TRUE(ini.changed_on_disk());
+    ini.load();
+    EXPECT_TRUE(ini.lines.empty());
+    ini.set("keyboard1", "lp", "A");
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(ini.save_error, "settings.ini was emptied by another program, which may still be writing it");
+    EXPECT_EQ(read_bytes(file), "");
+    EXPECT_TRUE(ini.changed_on_disk()) << "read again before the next change";
+
+    std::ofstream(file, std::ios::binary | std::ios::app) << "[keyboard1]\nup=I\ndown=K\n";  // done
+    ASSERT_TRUE(ini.changed_on_disk());
+    ini.load();
+    ini.set("keyboard1", "lp", "A");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read_bytes(file), "[keyboard1]\nup=I\ndown=K\nlp=A\n");
+
+    // Removed and made again empty is a new file of no text, which is saved as any other.
+    fs::remove(file);
+    write_bytes(file, "");
+    ini.load();
+    ini.set("keyboard1", "up", "W");
+    EXPECT_TRUE(ini.save());
+}
+
+// A file read within a second of its last change may still be written to in the same tick of
+// the file system's clock, which no stamp would show: it is read again before the next change.
+TEST(IniChanges, AFileReadRightAfterAChangeIsReadAgain) {
+    TempFolder tmp;
+    const fs::path file = tmp.path / "settings.ini";
+    write_bytes(file, "[keyboard1]\nup=W\n");
+    struct stat first {};
+    ASSERT_EQ(stat(file.c_str(), &first), 0);
+    Ini ini(file);
+    ini.load();
+    // Rewritten in place, same length, same time to the nanosecond.
+    write_bytes(file, "[keyboard1]\nup=I\n");
+    const timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_TRUE(ini.changed_on_disk());
+    ini.load();
+    EXPECT_EQ(ini.get("keyboard1", "up"), "I");
+
+    // Once it has been still for a second, it is read once more and then left.
+    const timespec then[2] = {{time(nullptr) - 5, 0}, {time(nullptr) - 5, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), then, 0), 0);
+    ASSERT_TRUE(ini.changed_on_disk());
+    ini.load();
+    EXPECT_FALSE(ini.changed_on_disk());
+    ini.set("keyboard1", "lp", "A");
+    ASSERT_TRUE(ini.save());
+    EXPECT_FALSE(ini.changed_on_disk()) << "its own save is no change";
 }
 
 // The bounded read under every settings file: a file that fits is read whole, one byte more

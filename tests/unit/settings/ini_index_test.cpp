@@ -73,6 +73,7 @@ void set(std::vector<std::string>& lines, std::string_view section, std::string_
             lines[i] = std::move(line);
             return;
         }
+        if (trim(lines[i]).empty()) continue;  // blank lines that end a section stay last
         insert_at = i + 1;
         have_insert = true;
     }
@@ -146,6 +147,49 @@ TEST(IniIndex, OnePassSetsWhatOneSetAfterAnotherSets) {
         EXPECT_EQ(ini.lines, walked);
         for (const Ini::KeyValue& kv : c.values)
             EXPECT_EQ(ini.get(c.section, kv.key), walk::get(walked, c.section, kv.key)) << kv.key;
+    }
+}
+
+// New keys come out as a hand-written file has them: one block per section, and one empty
+// line before each next header, whether the keys arrive one set at a time, in runs, or in turn
+// between two new sections (as the bindings are stored: a keyboard key, then a gamepad input).
+TEST(IniIndex, NewKeysStandInOneBlockPerSection) {
+    using Calls = std::vector<std::pair<const char*, std::vector<Ini::KeyValue>>>;
+    const struct {
+        const char* what;
+        const char* before;
+        Calls calls;
+        const char* after;
+    } cases[] = {
+        {"two new sections in turn", "[features]\npreset=enhanced\n",
+         {{"keyboard1", values_of({{"up", "Up"}})}, {"gamepad1", values_of({{"up", "dpup"}})},
+          {"keyboard1", values_of({{"down", "Down"}})}, {"gamepad1", values_of({{"down", "dpdown"}})},
+          {"keyboard1", values_of({{"coin", "5"}})}, {"gamepad1", values_of({{"coin", "back"}})}},
+         "[features]\npreset=enhanced\n\n[keyboard1]\nup=Up\ndown=Down\ncoin=5\n\n"
+         "[gamepad1]\nup=dpup\ndown=dpdown\ncoin=back\n"},
+        {"a run into a new section, then one key into the section before it",
+         "[features]\npreset=pure\n",
+         {{"keyboard1", values_of({{"up", "Up"}, {"down", "Down"}})},
+          {"keyboard2", values_of({{"up", "none"}, {"down", "none"}})},
+          {"features", values_of({{"widescreen", "1"}})}},
+         "[features]\npreset=pure\nwidescreen=1\n\n[keyboard1]\nup=Up\ndown=Down\n\n"
+         "[keyboard2]\nup=none\ndown=none\n"},
+        {"an existing section with blank lines after it, in the middle",
+         "[a]\nx=1\n\n\n[b]\ny=2\n",
+         {{"a", values_of({{"k", "1"}, {"j", "2"}})}, {"b", values_of({{"z", "3"}})}},
+         "[a]\nx=1\nk=1\nj=2\n\n\n[b]\ny=2\nz=3\n"},
+        {"a section of blank lines only", "[a]\n\n[b]\n",
+         {{"a", values_of({{"k", "1"}, {"j", "2"}})}}, "[a]\nk=1\nj=2\n\n[b]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ini in_runs = from_text(c.before), one_by_one = from_text(c.before);
+        for (const auto& [section, values] : c.calls) {
+            in_runs.set(section, values);
+            for (const Ini::KeyValue& kv : values) one_by_one.set(section, kv.key, kv.value);
+        }
+        EXPECT_EQ(in_runs.text(), c.after);
+        EXPECT_EQ(one_by_one.text(), c.after);
     }
 }
 
@@ -277,12 +321,11 @@ TEST(IniIndex, TenThousandValuesInOnePass) {
         EXPECT_LE(parsed, 3u * (old_lines.size() + static_cast<size_t>(keys)));
 
         // The kept lines, the even keys changed where they were, then the odd ones in order
-        // after the section's last line (the empty one), just above [other].
+        // after the section's last key, above the empty line before [other].
         std::vector<std::string> expected = {"; kept", "[features]", "preset=pure"};
         for (int i = 0; i < keys; i += 2) expected.push_back("f" + std::to_string(i) + "=0");
-        expected.push_back("");
         for (int i = 1; i < keys; i += 2) expected.push_back("f" + std::to_string(i) + "=1");
-        expected.insert(expected.end(), {"[other]", "z=1"});
+        expected.insert(expected.end(), {"", "[other]", "z=1"});
         EXPECT_EQ(ini.lines, expected);
         for (int i = 0; i < keys; i += 997) EXPECT_EQ(ini.get("features", ids[i]), std::to_string(i % 2));
         EXPECT_EQ(ini.get("other", "z"), "1");

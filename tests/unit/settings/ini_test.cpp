@@ -137,8 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n"},
         SetCase{"ChangedValue", "[game]\nrom=/a/b.zip\n\n[video]\nfullscreen=1\n", "game", "rom", "/c.zip",
                 "[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n"},
+        // A new key joins its section's keys; the blank line stays before the next header.
         SetCase{"NewKeyAtTheSectionsEnd", "[game]\nrom=/c.zip\n\n[video]\nfullscreen=1\n", "game", "extra", "x",
-                "[game]\nrom=/c.zip\n\nextra=x\n[video]\nfullscreen=1\n"},
+                "[game]\nrom=/c.zip\nextra=x\n\n[video]\nfullscreen=1\n"},
+        SetCase{"NewKeyBeforeBlankLines", "[a]\n\n\n[b]\n", "a", "k", "v", "[a]\nk=v\n\n\n[b]\n"},
+        SetCase{"NewKeyAfterAComment", "[a]\nx=1\n; note\n\n", "a", "k", "v", "[a]\nx=1\n; note\nk=v\n\n"},
         // Replacing drops the old spacing of that line only.
         SetCase{"ReplacedLineLosesItsSpacing", "; c\n[s]\n  k  =  old  \n  other = 1 \n", "s", "k", "new",
                 "; c\n[s]\nk=new\n  other = 1 \n"},
