@@ -334,14 +334,16 @@ void Ini::load() {
     else reindex();
     const Stamp before = stamp;
     stamp = read.st_ino != 0 ? stamp_of(read) : stamp_of(path);
-    // A writer that truncates and then writes may be caught in between: an empty read of the
-    // file that held text is not taken as its content until it holds text again.
-    const bool same_file = stamp.device == before.device && stamp.inode == before.inode;
-    emptied = result == Read::whole && data.empty() && same_file && (before.size > 0 || emptied);
     const long long now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
     const long long age_ns = now_ns - stamp.modified_ns;
+    // A writer that truncates and then writes may be caught in between: an empty read of the
+    // file that held text is not taken as its content until it holds text again, or has stayed
+    // empty for a minute (then somebody emptied it on purpose).
+    const bool same_file = stamp.device == before.device && stamp.inode == before.inode;
+    emptied = result == Read::whole && data.empty() && same_file && (before.size > 0 || emptied) &&
+              age_ns < 60 * 1000000000LL;
     stamp_unsettled = stamp.inode != 0 && age_ns > -1000000000LL && age_ns < 1000000000LL;
 }
 

@@ -46,8 +46,8 @@ public:
     // even that fails, `save_damaged` is set and a copy of the old text is put beside the file
     // or in the folder of `path` (`old_text_copy`). In place is not crash-safe: a kill in the
     // middle leaves a file that is neither. Refused, file untouched: a file the last load()
-    // did not read whole, one another program emptied since (it may be half-way through
-    // rewriting it), text longer than kMaxFileSize (it would not be read back), a file the one
+    // did not read whole, one another program emptied within the last minute (it may be
+    // half-way through rewriting it), text longer than kMaxFileSize (it would not be read back), a file the one
     // saving may not write, a link loop, anything but a regular file.
     bool save();
     // Whether the file should be read again before the next change: it is no longer the one

@@ -267,12 +267,26 @@ TEST(IniChanges, AFileEmptiedByAnotherProgramIsNotSavedOver) {
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(read_bytes(file), "[keyboard1]\nup=I\ndown=K\nlp=A\n");
 
-    // Removed and made again empty is a new file of no text, which is saved as any other.
-    fs::remove(file);
-    write_bytes(file, "");
+    // Replaced by a new empty file (made beside it, so it cannot take the old file's inode): a
+    // file of no text, which is saved as any other.
+    write_bytes(tmp.path / "new.ini", "");
+    fs::rename(tmp.path / "new.ini", file);
     ini.load();
     ini.set("keyboard1", "up", "W");
     EXPECT_TRUE(ini.save());
+
+    // Emptied in place and left so for a minute: emptied on purpose, and saved over.
+    ini.set("keyboard1", "up", "I");
+    ASSERT_TRUE(ini.save());
+    { std::ofstream truncate(file, std::ios::binary | std::ios::trunc); }
+    ini.load();
+    EXPECT_FALSE(ini.save()) << "just emptied";
+    const struct timespec long_ago[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), long_ago, 0), 0);
+    ini.load();
+    ini.set("keyboard1", "up", "W");
+    EXPECT_TRUE(ini.save()) << ini.save_error;
+    EXPECT_EQ(read_bytes(file), "[keyboard1]\nup=W\n");
 }
 
 // A file read within a second of its last change may still be written to in the same tick of
