@@ -393,12 +393,17 @@ bool open_zip(ZipArchive& archive, const std::string& path) {
     return read_all;
 }
 
-bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data,
-                   std::string& error, uint64_t limit) {
+namespace {
+
+// Finds a member in the set's zips (`from_zip` unpacks or scans it) or its folder (`loose`),
+// with the one set of messages that reading and scanning share.
+template <typename FromZip, typename Loose>
+bool with_member(const RomSource& source, const RomEntry& entry, std::string& error,
+                 FromZip from_zip, Loose loose) {
     for (const ZipArchive& a : source.archives) {
         for (const ZipEntry& d : a.entries) {
             if (!matches(d, entry)) continue;
-            switch (extract(a, d, entry, data, limit)) {
+            switch (from_zip(a, d)) {
             case Unpacked::ok:
                 return true;
             case Unpacked::no_memory:
@@ -410,10 +415,20 @@ bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data,
             }
         }
     }
-    if (!source.folder.empty()) return read_loose(source.folder, entry, data, error, limit);
+    if (!source.folder.empty()) return loose();
     error = "the set has no " + entry.name +
             " (it may be in the parent set's zip, which should be beside this one)";
     return false;
+}
+
+}  // namespace
+
+bool append_member(const RomSource& source, const RomEntry& entry, Bytes& data,
+                   std::string& error, uint64_t limit) {
+    return with_member(
+        source, entry, error,
+        [&](const ZipArchive& a, const ZipEntry& d) { return extract(a, d, entry, data, limit); },
+        [&] { return read_loose(source.folder, entry, data, error, limit); });
 }
 
 bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, std::string& error,
@@ -425,25 +440,10 @@ bool read_member(const RomSource& source, const RomEntry& entry, Bytes& data, st
 bool scan_member(const RomSource& source, const RomEntry& entry, MemberScan& scan,
                  std::string& error, uint64_t limit) {
     scan.size = 0;
-    for (const ZipArchive& a : source.archives) {
-        for (const ZipEntry& d : a.entries) {
-            if (!matches(d, entry)) continue;
-            switch (scan_entry(a, d, entry, scan, limit)) {
-            case Unpacked::ok:
-                return true;
-            case Unpacked::no_memory:
-                error = kNoMemoryMessage;
-                return false;
-            case Unpacked::failed:
-                error = "could not unpack " + d.name + " from " + a.path;
-                return false;
-            }
-        }
-    }
-    if (!source.folder.empty()) return scan_loose(source.folder, entry, scan, error, limit);
-    error = "the set has no " + entry.name +
-            " (it may be in the parent set's zip, which should be beside this one)";
-    return false;
+    return with_member(
+        source, entry, error,
+        [&](const ZipArchive& a, const ZipEntry& d) { return scan_entry(a, d, entry, scan, limit); },
+        [&] { return scan_loose(source.folder, entry, scan, error, limit); });
 }
 
 bool member_size(const RomSource& source, const RomEntry& entry, uint64_t& size) {
