@@ -82,17 +82,17 @@ uint64_t parse_graphics_offset(const char* text) {
     return std::strtoull(text + 1, nullptr, 16);
 }
 
-RomSetSpec quorvex_rom_set_spec() {
-    RomSetSpec set_spec;
-    set_spec.program = parse_rom_list(kProgramList);
-    set_spec.graphics = parse_rom_list(kGraphicsList);
-    set_spec.graphics_offset = parse_graphics_offset(kGraphicsList);
-    set_spec.sound_program = parse_rom_list(kSoundProgramList);
-    set_spec.samples = parse_rom_list(kSamplesList);
-    set_spec.key_file = parse_rom_list(kKeyFileList);
-    set_spec.set_name = "quorvex";
-    set_spec.parent_name = "quorvex";
-    return set_spec;
+RomSetMembers quorvex_rom_set_members() {
+    RomSetMembers set_members;
+    set_members.program = parse_rom_list(kProgramList);
+    set_members.graphics = parse_rom_list(kGraphicsList);
+    set_members.graphics_offset = parse_graphics_offset(kGraphicsList);
+    set_members.sound_program = parse_rom_list(kSoundProgramList);
+    set_members.samples = parse_rom_list(kSamplesList);
+    set_members.key_file = parse_rom_list(kKeyFileList);
+    set_members.set_name = "quorvex";
+    set_members.parent_name = "quorvex";
+    return set_members;
 }
 
 // [SECTION] Graphics arrangement
@@ -195,17 +195,18 @@ void place_group(const Bytes* m, size_t len, uint8_t* image, size_t start, bool 
     std::memset(image + start + 8 * words, 0, 4 * len - 8 * words);
 }
 
-bool load_graphics(const RomSource& source, const RomSetSpec& set_spec, RomImages& images,
+bool load_graphics(const RomSource& source, const RomSetMembers& set_members, RomImages& images,
                    std::string& error) {
     Bytes& image = images.graphics;
-    size_t offset = static_cast<size_t>(set_spec.graphics_offset);
+    size_t offset = static_cast<size_t>(set_members.graphics_offset);
     image.assign(offset, 0);
-    size_t groups = set_spec.graphics.size() / 4;
+    size_t groups = set_members.graphics.size() / 4;
     bool arrange_in_place = groups == 1 && offset % kGraphicsBlockBytes == 0;
     Bytes members[4];
     for (size_t g = 0; g < groups; ++g) {
         for (int j = 0; j < 4; ++j)
-            if (!read_member(source, set_spec.graphics[4 * g + j], members[j], error)) return false;
+            if (!read_member(source, set_members.graphics[4 * g + j], members[j], error))
+                return false;
         size_t len = members[0].size();
         for (int j = 1; j < 4; ++j) {
             if (members[j].size() != len) {
@@ -237,19 +238,19 @@ namespace {
 // set may hold. Members are counted in load order; the first one that goes over the cap is
 // named with the reader's own message for it. One that is found nowhere ends the count, so
 // that the load itself names what is missing.
-bool set_fits(const RomSource& source, const RomSetSpec& set_spec, std::string& error) {
-    const std::vector<RomEntry>* lists[] = {&set_spec.program, &set_spec.key_file,
-                                            &set_spec.graphics, &set_spec.sound_program,
-                                            &set_spec.samples};
+bool set_fits(const RomSource& source, const RomSetMembers& set_members, std::string& error) {
+    const std::vector<RomEntry>* lists[] = {&set_members.program, &set_members.key_file,
+                                            &set_members.graphics, &set_members.sound_program,
+                                            &set_members.samples};
     uint64_t total = 0;
     for (const std::vector<RomEntry>* list : lists) {
         size_t count = list->size();
-        if (list == &set_spec.key_file) count = count ? 1 : 0;
-        if (list == &set_spec.graphics) count -= count % 4;
+        if (list == &set_members.key_file) count = count ? 1 : 0;
+        if (list == &set_members.graphics) count -= count % 4;
         for (size_t i = 0; i < count; ++i) {
             uint64_t size = 0;
             if (!member_size(source, (*list)[i], size)) return true;
-            const uint64_t room = set_spec.max_unpacked - total;
+            const uint64_t room = set_members.max_unpacked - total;
             if (size > room) {
                 // The reader refuses it by the same limit; a loose file that shrank since the
                 // first look is read, and counted at its new size.
@@ -264,7 +265,7 @@ bool set_fits(const RomSource& source, const RomSetSpec& set_spec, std::string& 
 }
 
 // Opens the chosen zip (or folder) with the set's own and parent zips beside it.
-bool open_rom_source(const std::string& path, const RomSetSpec& set_spec, RomSource& source,
+bool open_rom_source(const std::string& path, const RomSetMembers& set_members, RomSource& source,
                      std::string& error) {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(path, ec);
@@ -283,7 +284,7 @@ bool open_rom_source(const std::string& path, const RomSetSpec& set_spec, RomSou
         size_t slash = path.rfind('/');
         base = slash == std::string::npos ? "." : path.substr(0, slash);
     }
-    for (const std::string* name : {&set_spec.set_name, &set_spec.parent_name}) {
+    for (const std::string* name : {&set_members.set_name, &set_members.parent_name}) {
         if (name->empty()) continue;
         std::string candidate = base + "/" + *name + ".zip";
         if (candidate != path) candidates.push_back(candidate);
@@ -301,11 +302,11 @@ bool open_rom_source(const std::string& path, const RomSetSpec& set_spec, RomSou
     return true;
 }
 
-bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
-                         std::string& error) {
+bool load_rom_set_images(const std::string& path, const RomSetMembers& set_members,
+                         RomImages& images, std::string& error) {
     RomSource source;
-    if (!open_rom_source(path, set_spec, source, error)) return false;
-    if (!set_fits(source, set_spec, error)) return false;
+    if (!open_rom_source(path, set_members, source, error)) return false;
+    if (!set_fits(source, set_members, error)) return false;
 
     // The graphics share nothing with the other images, and the check holds up the window (or
     // a terminal) while it runs: they are unpacked on a second thread meanwhile. Every part
@@ -315,7 +316,7 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
     bool graphics_ok = false;
     auto load_graphics_part = [&] {
         try {
-            graphics_ok = load_graphics(source, set_spec, images, graphics_error);
+            graphics_ok = load_graphics(source, set_members, images, graphics_error);
         } catch (const std::bad_alloc&) {
             graphics_error = kNoMemoryMessage;
         }
@@ -333,15 +334,15 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
         }
     } joiner{graphics_thread};
 
-    for (const RomEntry& e : set_spec.program)
+    for (const RomEntry& e : set_members.program)
         if (!append_swapped(source, e, images.program, error)) return false;
 
-    if (set_spec.key_file.empty()) {
+    if (set_members.key_file.empty()) {
         error = kNotKey;
         return false;
     }
     Bytes key_data;
-    if (!read_member(source, set_spec.key_file[0], key_data, error)) return false;
+    if (!read_member(source, set_members.key_file[0], key_data, error)) return false;
     if (key_data.size() < kProgramKeyBytes) {
         error = kNotKey;
         return false;
@@ -351,9 +352,9 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
 
     std::string sound_error;
     bool sound_ok = true;
-    for (const RomEntry& e : set_spec.sound_program)
+    for (const RomEntry& e : set_members.sound_program)
         if (sound_ok && !append_member(source, e, images.sound_program, sound_error)) sound_ok = false;
-    for (const RomEntry& e : set_spec.samples)
+    for (const RomEntry& e : set_members.samples)
         if (sound_ok && !append_swapped(source, e, images.samples, sound_error)) sound_ok = false;
 
     if (graphics_thread.joinable()) graphics_thread.join();
@@ -370,12 +371,12 @@ bool load_rom_set_images(const std::string& path, const RomSetSpec& set_spec, Ro
 
 }  // namespace
 
-bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
+bool load_rom_set(const std::string& path, const RomSetMembers& set_members, RomImages& images,
                   std::string& error) {
     // Members are capped in size, but the images together can still exceed what the machine
     // has; that must end in a message, not a crash.
     try {
-        return load_rom_set_images(path, set_spec, images, error);
+        return load_rom_set_images(path, set_members, images, error);
     } catch (const std::bad_alloc&) {
         error = kNoMemoryMessage;
         return false;
@@ -388,15 +389,15 @@ namespace {
 
 // The loader's steps in its order, each member read once and let go; every fault is the one
 // the loader would meet first.
-bool verify_members(const RomSource& source, const RomSetSpec& set_spec, RomSetLayout& layout,
+bool verify_members(const RomSource& source, const RomSetMembers& set_members, RomSetLayout& layout,
                     std::string& error) {
     MemberScan scan;
-    for (const RomEntry& e : set_spec.program) {
+    for (const RomEntry& e : set_members.program) {
         if (!scan_member(source, e, scan, error)) return false;
         layout.program_bytes += scan.size - scan.size % 2;  // an odd last byte has no pair
     }
 
-    if (set_spec.key_file.empty()) {
+    if (set_members.key_file.empty()) {
         error = kNotKey;
         return false;
     }
@@ -404,19 +405,19 @@ bool verify_members(const RomSource& source, const RomSetSpec& set_spec, RomSetL
     MemberScan key_scan;
     key_scan.head = key_data;
     key_scan.head_capacity = sizeof key_data;
-    if (!scan_member(source, set_spec.key_file[0], key_scan, error)) return false;
+    if (!scan_member(source, set_members.key_file[0], key_scan, error)) return false;
     if (key_scan.size < kProgramKeyBytes) {
         error = kNotKey;
         return false;
     }
     program_key_setup(key_data, layout.key, layout.encrypted_end);
 
-    layout.graphics_bytes = set_spec.graphics_offset;
-    const size_t groups = set_spec.graphics.size() / 4;
+    layout.graphics_bytes = set_members.graphics_offset;
+    const size_t groups = set_members.graphics.size() / 4;
     for (size_t g = 0; g < groups; ++g) {
         uint64_t sizes[4];
         for (int j = 0; j < 4; ++j) {
-            if (!scan_member(source, set_spec.graphics[4 * g + j], scan, error)) return false;
+            if (!scan_member(source, set_members.graphics[4 * g + j], scan, error)) return false;
             sizes[j] = scan.size;
         }
         for (int j = 1; j < 4; ++j) {
@@ -428,11 +429,11 @@ bool verify_members(const RomSource& source, const RomSetSpec& set_spec, RomSetL
         layout.graphics_bytes += 4 * sizes[0];
     }
 
-    for (const RomEntry& e : set_spec.sound_program) {
+    for (const RomEntry& e : set_members.sound_program) {
         if (!scan_member(source, e, scan, error)) return false;
         layout.sound_program_bytes += scan.size;
     }
-    for (const RomEntry& e : set_spec.samples) {
+    for (const RomEntry& e : set_members.samples) {
         if (!scan_member(source, e, scan, error)) return false;
         layout.samples_bytes += scan.size - scan.size % 2;
     }
@@ -441,13 +442,14 @@ bool verify_members(const RomSource& source, const RomSetSpec& set_spec, RomSetL
 
 }  // namespace
 
-bool verify_rom_set(const std::string& path, const RomSetSpec& set_spec, RomSetLayout& layout,
+bool verify_rom_set(const std::string& path, const RomSetMembers& set_members, RomSetLayout& layout,
                     std::string& error) {
     layout = RomSetLayout{};
     RomSource source;
     try {
-        return open_rom_source(path, set_spec, source, error) &&
-               set_fits(source, set_spec, error) && verify_members(source, set_spec, layout, error);
+        return open_rom_source(path, set_members, source, error) &&
+               set_fits(source, set_members, error) &&
+               verify_members(source, set_members, layout, error);
     } catch (const std::bad_alloc&) {
         error = kNoMemoryMessage;
         return false;
@@ -469,10 +471,10 @@ CheckResult check_rom_set(const std::string& path) {
                                              : "It isn't there any more.";
         return result;
     }
-    RomSetSpec set_spec = quorvex_rom_set_spec();
+    RomSetMembers set_members = quorvex_rom_set_members();
     std::string error;
     RomSetLayout layout;
-    const bool usable = verify_rom_set(path, set_spec, layout, error);
+    const bool usable = verify_rom_set(path, set_members, layout, error);
     if (usable) {
         result.status = 0;
         result.message = kSetTitle;

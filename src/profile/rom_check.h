@@ -23,7 +23,7 @@ namespace zephr {
 constexpr uint64_t kMaxSetSize = 96u << 20;
 
 // What one set is made of. Lists are in load order; graphics come in groups of four.
-struct RomSetSpec {
+struct RomSetMembers {
     std::vector<RomEntry> program;
     std::vector<RomEntry> graphics;
     std::vector<RomEntry> sound_program;
@@ -71,16 +71,16 @@ std::vector<RomEntry> parse_rom_list(const char* text);
 uint64_t parse_graphics_offset(const char* text);
 
 // This game's set description, built afresh from the list texts.
-RomSetSpec quorvex_rom_set_spec();
+RomSetMembers quorvex_rom_set_members();
 
 // Loads the set at `path` (zip or folder) into `images`; false with `error` on the first fault.
-bool load_rom_set(const std::string& path, const RomSetSpec& set_spec, RomImages& images,
+bool load_rom_set(const std::string& path, const RomSetMembers& set_members, RomImages& images,
                   std::string& error);
 
 // Reads every member of the set at `path` once, in the loader's order, through a bounded window:
 // true when load_rom_set would load it, else false with the loader's message for the first
 // fault. Fills `layout` when true.
-bool verify_rom_set(const std::string& path, const RomSetSpec& set_spec, RomSetLayout& layout,
+bool verify_rom_set(const std::string& path, const RomSetMembers& set_members, RomSetLayout& layout,
                     std::string& error);
 
 // Rearranges `count` 64-bit words (a power of two, at least 2) as the board's graphics

@@ -25,14 +25,14 @@ void write_file(const fs::path& p, const std::vector<uint8_t>& data) {
 }
 
 // Returns whether the loader took the set.
-bool verdicts_agree(const std::string& chosen, const RomSetSpec& set_spec = quorvex_rom_set_spec()) {
+bool verdicts_agree(const std::string& chosen, const RomSetMembers& set_members = quorvex_rom_set_members()) {
     SCOPED_TRACE(chosen);
     RomImages images;
     std::string load_error;
-    const bool loaded = load_rom_set(chosen, set_spec, images, load_error);
+    const bool loaded = load_rom_set(chosen, set_members, images, load_error);
     RomSetLayout layout;
     std::string verify_error;
-    const bool verified = verify_rom_set(chosen, set_spec, layout, verify_error);
+    const bool verified = verify_rom_set(chosen, set_members, layout, verify_error);
     EXPECT_EQ(verified, loaded);
     if (!loaded || !verified) {
         EXPECT_EQ(verify_error, load_error);
@@ -168,9 +168,9 @@ TEST(CheckOracle, AgreesOnHostileSets) {
         std::string error;
         ASSERT_TRUE(write_rom_set(t.path, "loose", error)) << error;
         c.make(t.path);
-        RomSetSpec set_spec = quorvex_rom_set_spec();
-        set_spec.max_unpacked = c.cap;
-        verdicts_agree(t.str(), set_spec);
+        RomSetMembers set_members = quorvex_rom_set_members();
+        set_members.max_unpacked = c.cap;
+        verdicts_agree(t.str(), set_members);
     }
 }
 

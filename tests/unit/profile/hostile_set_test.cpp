@@ -166,17 +166,17 @@ TEST(HostileSet, ForgedMembersAboveTheSetsCapAreRefusedBeforeUnpacking) {
         } else {
             for (const auto& [name, data] : members) write_bytes(t.path / name, data);
         }
-        RomSetSpec set_spec = quorvex_rom_set_spec();
-        set_spec.max_unpacked = 16u << 20;  // program 9 MiB, key 3, qvx.14m 3, qvx.16m over
+        RomSetMembers set_members = quorvex_rom_set_members();
+        set_members.max_unpacked = 16u << 20;  // program 9 MiB, key 3, qvx.14m 3, qvx.16m over
         RomImages images;
         std::string error;
-        EXPECT_FALSE(load_rom_set(chosen, set_spec, images, error));
+        EXPECT_FALSE(load_rom_set(chosen, set_members, images, error));
         EXPECT_EQ(error, with_dir(c.message, t.str()));
         EXPECT_TRUE(images.graphics.empty() && images.program.empty());
 
-        set_spec.max_unpacked = 64u << 20;
+        set_members.max_unpacked = 64u << 20;
         RomImages fits;
-        EXPECT_TRUE(load_rom_set(chosen, set_spec, fits, error)) << error;
+        EXPECT_TRUE(load_rom_set(chosen, set_members, fits, error)) << error;
     }
 }
 

@@ -123,10 +123,10 @@ TEST(RomCheck, CheckCommandPrintsTheMessageAndExitsWithTheStatus) {
 }
 
 TEST(RomCheck, ListsCarryTheReferenceCrcs) {
-    RomSetSpec set_spec = quorvex_rom_set_spec();
+    RomSetMembers set_members = quorvex_rom_set_members();
     std::vector<RomEntry> all;
-    for (const auto* list : {&set_spec.program, &set_spec.graphics, &set_spec.sound_program, &set_spec.samples,
-                             &set_spec.key_file})
+    for (const auto* list : {&set_members.program, &set_members.graphics, &set_members.sound_program, &set_members.samples,
+                             &set_members.key_file})
         all.insert(all.end(), list->begin(), list->end());
     const auto& members = reference_members();
     ASSERT_EQ(all.size(), members.size());
@@ -134,9 +134,9 @@ TEST(RomCheck, ListsCarryTheReferenceCrcs) {
         EXPECT_EQ(all[i].name, members[i].name);
         EXPECT_EQ(all[i].crc, members[i].crc) << all[i].name;
     }
-    EXPECT_EQ(set_spec.graphics_offset, 0x800000u);
-    EXPECT_EQ(set_spec.set_name, "quorvex");
-    EXPECT_EQ(set_spec.parent_name, "quorvex");
+    EXPECT_EQ(set_members.graphics_offset, 0x800000u);
+    EXPECT_EQ(set_members.set_name, "quorvex");
+    EXPECT_EQ(set_members.parent_name, "quorvex");
 }
 
 TEST(RomCheck, ParsesListTokens) {
@@ -192,7 +192,7 @@ TEST(RomCheck, BuildsTheBoardImagesOfTheReferenceSet) {
     std::string error;
     ASSERT_TRUE(write_rom_set(t.path, "reference", error)) << error;
     RomImages images;
-    ASSERT_TRUE(load_rom_set((t.path / "quorvex.zip").string(), quorvex_rom_set_spec(), images, error))
+    ASSERT_TRUE(load_rom_set((t.path / "quorvex.zip").string(), quorvex_rom_set_members(), images, error))
         << error;
     const auto& m = reference_members();
 
@@ -251,16 +251,16 @@ TEST(RomCheck, LoaderArithmeticOnASmallLooseSet) {
     }
     write_file(t.path / "s", {1, 2, 3});
 
-    RomSetSpec set_spec;
-    set_spec.program = parse_rom_list("p1 p2");
-    set_spec.graphics = parse_rom_list("@10 g0 g1 g2 g3 s");  // the fifth is not a whole group
-    set_spec.graphics_offset = parse_graphics_offset("@10 g0 g1 g2 g3 s");
-    set_spec.sound_program = parse_rom_list("s");
-    set_spec.samples = parse_rom_list("s");
-    set_spec.key_file = parse_rom_list("k");
+    RomSetMembers set_members;
+    set_members.program = parse_rom_list("p1 p2");
+    set_members.graphics = parse_rom_list("@10 g0 g1 g2 g3 s");  // the fifth is not a whole group
+    set_members.graphics_offset = parse_graphics_offset("@10 g0 g1 g2 g3 s");
+    set_members.sound_program = parse_rom_list("s");
+    set_members.samples = parse_rom_list("s");
+    set_members.key_file = parse_rom_list("k");
     RomImages images;
     std::string error;
-    ASSERT_TRUE(load_rom_set(t.str(), set_spec, images, error)) << error;
+    ASSERT_TRUE(load_rom_set(t.str(), set_members, images, error)) << error;
     EXPECT_TRUE(same(images.program, {static_cast<uint8_t>(secret[0] >> 8), static_cast<uint8_t>(secret[0]),
                                       static_cast<uint8_t>(secret[1] >> 8), static_cast<uint8_t>(secret[1]),
                                       0x55, 0x66}));
@@ -269,11 +269,11 @@ TEST(RomCheck, LoaderArithmeticOnASmallLooseSet) {
     EXPECT_TRUE(same(images.sound_program, {1, 2, 3}));
     EXPECT_TRUE(same(images.samples, {2, 1}));
 
-    set_spec.key_file.clear();
-    EXPECT_FALSE(load_rom_set(t.str(), set_spec, images = RomImages{}, error));
+    set_members.key_file.clear();
+    EXPECT_FALSE(load_rom_set(t.str(), set_members, images = RomImages{}, error));
     EXPECT_EQ(error, "the key file is not a MVT-2 key");
 
-    EXPECT_FALSE(load_rom_set(t.str() + "/nothing", set_spec, images = RomImages{}, error));
+    EXPECT_FALSE(load_rom_set(t.str() + "/nothing", set_members, images = RomImages{}, error));
     EXPECT_EQ(error, "there is no " + t.str() + "/nothing");
 }
 
