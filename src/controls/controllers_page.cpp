@@ -8,7 +8,6 @@
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_timer.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -191,15 +190,6 @@ void draw_player_choice(App& app) {
         reset_player_bindings(app, app.controllers_page.binding_player);
 }
 
-// The west face button on the focused binding (not waiting) leaves it with nothing: a gamepad
-// has no Backspace.
-bool cleared_by_pad() {
-    const ImGuiContext& g = *GImGui;
-    return g.NavId != 0 && g.NavId == ImGui::GetItemID() && g.NavCursorVisible &&
-           (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) &&
-           ImGui::IsKeyPressed(ImGuiKey_GamepadFaceLeft, false);
-}
-
 void draw_binding_rows(App& app, Units w) {
     const GameProfile& profile = *app.profile;
     const int32_t players = used_players(profile);
@@ -257,7 +247,8 @@ void draw_binding_rows(App& app, Units w) {
             app.waiting_action = a;
             app.controllers_page.waiting_for_pad = false;
             app.controllers_page.waiting_since_ms = SDL_GetTicks();
-        } else if (cleared_by_pad()) {
+        } else if (focused_item_pad_pressed(ImGuiKey_GamepadFaceLeft)) {
+            // The west button clears, as Backspace does in a wait: a pad has no Backspace.
             set_binding(app, p, false, a, 0, {});
         }
         ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
@@ -265,7 +256,7 @@ void draw_binding_rows(App& app, Units w) {
             app.waiting_action = a;
             app.controllers_page.waiting_for_pad = true;
             app.controllers_page.waiting_since_ms = SDL_GetTicks();
-        } else if (cleared_by_pad()) {
+        } else if (focused_item_pad_pressed(ImGuiKey_GamepadFaceLeft)) {
             set_binding(app, p, true, a, 0, {});
         }
         row_end(row);

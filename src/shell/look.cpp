@@ -171,4 +171,10 @@ bool gamepad_navigating() {
     return GImGui->NavCursorVisible && GImGui->NavInputSource == ImGuiInputSource_Gamepad;
 }
 
+bool focused_item_pad_pressed(ImGuiKey key) {
+    const ImGuiContext& g = *GImGui;
+    return g.NavId != 0 && g.NavId == ImGui::GetItemID() && g.NavCursorVisible &&
+           (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) && ImGui::IsKeyPressed(key, false);
+}
+
 }  // namespace zephr

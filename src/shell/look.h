@@ -100,5 +100,8 @@ void show_nav_cursor(bool visible);
 bool nav_cursor_visible();
 // The navigation cursor shows and the last navigation input came from a gamepad.
 bool gamepad_navigating();
+// The last item has the navigation focus with its cursor shown, the gamepad drives the
+// navigation, and the gamepad's `key` went down this frame.
+bool focused_item_pad_pressed(ImGuiKey key);
 
 }  // namespace zephr

@@ -324,10 +324,11 @@ def ink(img, x0, y0, x1, y1):
     return int((~near(box, SIDEBAR, 24)).sum()) if box.size else 0
 
 
-def judge(name, found, out_w, out_h, rule, case):
+def judge(name, found, img, rule, case):
     kind, driver, _, _, scale = case
     rule_scale, rule_w, rule_h, maximized = rule
     left, top, right, bottom, side = found
+    out_h, out_w = img.shape[:2]
     w, h = right - left, bottom - top
     drawn = side / SIDEBAR_UNITS
     # Where a compositor gives the maximized window less than the least layout at the rule's
@@ -340,10 +341,10 @@ def judge(name, found, out_w, out_h, rule, case):
         problems.append(f"window {w} x {h}, expected {rule_w} x {rule_h}")
     if maximized and w < 0.97 * out_w:
         problems.append(f"not maximized: {w} x {h}")
-    if ink(img_cache[0], left + px(20, drawn), top + px(20, drawn), left + px(200, drawn),
+    if ink(img, left + px(20, drawn), top + px(20, drawn), left + px(200, drawn),
            top + px(50, drawn)) < 20:
         problems.append("the sidebar's title is not at the top: the window's top is off the output")
-    if ink(img_cache[0], left + px(20, drawn), bottom - px(36, drawn), left + px(210, drawn), bottom) < 20:
+    if ink(img, left + px(20, drawn), bottom - px(36, drawn), left + px(210, drawn), bottom) < 20:
         problems.append("the sidebar's footer is not at the bottom: the window's bottom is off the output")
     if kind == "weston" and top < WESTON_PANEL * int(scale):
         problems.append(f"the window's content starts at y {top}, under the panel")
@@ -355,16 +356,26 @@ def judge(name, found, out_w, out_h, rule, case):
     return figures, problems
 
 
-img_cache = [None]
+
+def make_scratch():
+    """A private folder for one case: the compositor's runtime folder and a home."""
+    scratch = tempfile.mkdtemp(prefix="c", dir="/tmp")
+    os.chmod(scratch, 0o700)
+    os.makedirs(os.path.join(scratch, "run"), mode=0o700)
+    os.makedirs(os.path.join(scratch, "home", ".config"))
+    return scratch
+
+
+def report(problems):
+    for p in problems:
+        print("  FAIL: " + p)
+    return 1 if problems else 0
 
 
 def run_screenshot_case(name, launcher, out):
     from PIL import Image
     kind, driver, out_w, out_h, scale = SCREENSHOT_CASES[name]
-    scratch = tempfile.mkdtemp(prefix="c", dir="/tmp")
-    os.chmod(scratch, 0o700)
-    os.makedirs(os.path.join(scratch, "run"), mode=0o700)
-    os.makedirs(os.path.join(scratch, "home", ".config"))
+    scratch = make_scratch()
     compositor = None
     rule_scale, rule_w, rule_h, _ = x11_rule(out_w, out_h, scale, driver)
     try:
@@ -396,9 +407,7 @@ def run_screenshot_case(name, launcher, out):
             problems.append(f"drawn at {drawn:.3f}, expected {rule_scale:.3f}")
         if abs(w - rule_w) > 0.02 * rule_w or abs(h - rule_h) > 0.02 * rule_h:
             problems.append(f"picture {w} x {h}, expected {rule_w} x {rule_h}")
-        for p in problems:
-            print("  FAIL: " + p)
-        return 1 if problems else 0
+        return report(problems)
     except Failed as e:
         print(f"{name}: output {out_w} x {out_h} at {scale} ({driver}): FAIL: {e}")
         return 1
@@ -413,10 +422,7 @@ def run_case(name, launcher, out):
         return run_screenshot_case(name, launcher, out)
     case = CASES[name]
     kind, driver, out_w, out_h, scale = case
-    scratch = tempfile.mkdtemp(prefix="c", dir="/tmp")
-    os.chmod(scratch, 0o700)
-    os.makedirs(os.path.join(scratch, "run"), mode=0o700)
-    os.makedirs(os.path.join(scratch, "home", ".config"))
+    scratch = make_scratch()
     compositor = launched = None
     rule = x11_rule(out_w, out_h, scale, driver)
     try:
@@ -443,8 +449,8 @@ def run_case(name, launcher, out):
             img = compositor.capture()
             found = find_window(img) if img is not None else None
             if found and found == last:
-                img_cache[0] = img
-                verdict = judge(name, found, img.shape[1], img.shape[0], rule, case)
+                judged = img
+                verdict = judge(name, found, img, rule, case)
                 if not verdict[1]:
                     break
             last = found
@@ -456,12 +462,10 @@ def run_case(name, launcher, out):
         if out:
             from PIL import Image
             os.makedirs(out, exist_ok=True)
-            Image.fromarray(img_cache[0]).save(os.path.join(out, name + ".png"))
+            Image.fromarray(judged).save(os.path.join(out, name + ".png"))
         figures, problems = verdict
         print(figures)
-        for p in problems:
-            print("  FAIL: " + p)
-        return 1 if problems else 0
+        return report(problems)
     except Failed as e:
         print(f"{name}: output {out_w} x {out_h} at {scale} ({driver}): FAIL: {e}")
         return 1

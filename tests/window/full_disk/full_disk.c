@@ -50,9 +50,9 @@ static int fails_now(const char *call) {
         if (strcmp(names[i], call) == 0) which = i;
     if (which < 0) return 0;
     const long count = ++counts[which];
-    const char *spec = getenv("FULL_DISK_FAIL");
+    const char *failing = getenv("FULL_DISK_FAIL");
     const size_t len = strlen(call);
-    for (const char *p = spec; p && *p;) {
+    for (const char *p = failing; p && *p;) {
         if (strncmp(p, call, len) == 0 && p[len] == ':' && strtol(p + len + 1, NULL, 10) == count) return 1;
         p = strchr(p, ',');
         if (p) ++p;
