@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zephr {
 
@@ -15,6 +16,28 @@ int open_regular_file(const char* path, struct stat* opened) {
     if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        return -1;
+    }
+    if (opened) *opened = st;
+    return fd;
+}
+
+int open_for_writing(const char* path, unsigned how, mode_t mode, struct stat* opened) {
+    int flags = ((how & kWriteAlsoRead) ? O_RDWR : O_WRONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (how & kWriteCreate) flags |= O_CREAT;
+    if (how & kWriteOnlyNew) flags |= O_EXCL;
+    const int fd = ::open(path, flags, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) error = errno;
+    else if (!S_ISREG(st.st_mode)) error = EINVAL;
+    else if ((how & kWriteOwnOnly) && st.st_uid != ::geteuid()) error = EPERM;
+    else if ((how & kWriteOneName) && st.st_nlink != 1) error = EMLINK;
+    else if ((how & kWriteEmptied) && st.st_size != 0 && ::ftruncate(fd, 0) != 0) error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
         return -1;
     }
     if (opened) *opened = st;
@@ -44,15 +67,40 @@ int read_all(int fd, size_t limit, std::string& out) {
     }
 }
 
-bool write_all(int fd, std::string_view data) {
+namespace {
+
+// The loop under both writers: at the descriptor's offset when `offset` is negative, else
+// there (pwrite). 0 or the errno.
+int write_whole(int fd, std::string_view data, off_t offset) {
     size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = offset < 0 ? ::write(fd, data.data() + done, data.size() - done)
+                                     : ::pwrite(fd, data.data() + done, data.size() - done,
+                                                offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return 0;
+}
+
+}  // namespace
+
+bool write_all(int fd, std::string_view data) {
+    const int error = write_whole(fd, data, -1);
+    if (error != 0) errno = error;
+    return error == 0;
+}
+
+int write_all_at(int fd, std::string_view data, off_t offset) {
+    return offset < 0 ? EINVAL : write_whole(fd, data, offset);
+}
+
+std::string error_reason(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
 }
 
 }  // namespace zephr

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,24 @@ namespace zephr {
 // status.
 int open_regular_file(const char* path, struct stat* opened = nullptr);
 
+// How open_for_writing opens a file; any combination.
+enum WriteOpen : unsigned {
+    kWriteExisting = 0,
+    kWriteCreate = 1u << 0,    // made when missing, with the given mode less the umask
+    kWriteOnlyNew = 1u << 1,   // with kWriteCreate: fails with EEXIST when there is a file
+    kWriteAlsoRead = 1u << 2,  // opened for reading as well
+    kWriteEmptied = 1u << 3,   // cut to no bytes once it passed every check (when it has any)
+    kWriteOwnOnly = 1u << 4,   // only a file of the effective user: EPERM for anyone else's
+    kWriteOneName = 1u << 5,   // only a file with no other hard link: EMLINK otherwise
+};
+
+// Opens `path` for writing and returns the descriptor (the caller closes it), or -1 with
+// errno saying why. A final symbolic link is not followed (ELOOP), the open never waits (a
+// FIFO without a reader fails at once) and never takes a terminal as the controlling one; what
+// is opened must then be a regular file (EINVAL otherwise), so nothing but a file is ever
+// written or emptied. `opened`, when given, receives the opened file's status as checked.
+int open_for_writing(const char* path, unsigned how, mode_t mode, struct stat* opened = nullptr);
+
 // Whether there is a file of any type at `path` (a link is followed); an error reading its
 // status counts as none.
 bool any_file_at(const std::filesystem::path& path);
@@ -27,7 +46,13 @@ bool any_file_at(const std::filesystem::path& path);
 // the errno of the read that failed.
 int read_all(int fd, size_t limit, std::string& out);
 
-// Writes all of `data` to `fd`, again after an interrupted write; false on any failure.
+// Writes all of `data` to `fd` at its offset, again after an interrupted write; false on any
+// failure, with errno saying why (EIO for a write that took nothing).
 bool write_all(int fd, std::string_view data);
+// The same at `offset`, leaving the descriptor's own offset alone; 0 or the errno.
+int write_all_at(int fd, std::string_view data, off_t offset);
+
+// An errno as a fragment for a message, in lower case ("permission denied").
+std::string error_reason(int error);
 
 }  // namespace zephr

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/desktop_entries.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,13 +36,9 @@ bool own_file_or_none(const fs::path& file) {
 // A final symbolic link is not followed and nothing is emptied before the file is known to be
 // the user's own.
 bool write_own_file(const fs::path& file, std::string_view content) {
-    // O_NONBLOCK: a FIFO at that name fails at once instead of waiting for a reader.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = open_for_writing(file.c_str(), kWriteCreate | kWriteOwnOnly | kWriteOneName | kWriteEmptied, 0666);
     if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-              st.st_nlink == 1;
-    ok = ok && ::ftruncate(fd, 0) == 0 && write_all(fd, content);
+    bool ok = write_all(fd, content);
     if (::close(fd) != 0) ok = false;
     return ok;
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/steam.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,13 +62,10 @@ int run_and_wait(const std::vector<std::string>& args, int time_limit_ms) {
 bool create_steam_marker(const fs::path& path) {
     // The folder is everyone's: never follow a link planted there, never block on a FIFO,
     // and empty the file only when it is this user's own regular file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = open_for_writing(path.c_str(), kWriteCreate | kWriteOwnOnly | kWriteEmptied, 0644);
     if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    if (ok && st.st_size != 0) ok = ::ftruncate(fd, 0) == 0;
     ::close(fd);
-    return ok;
+    return true;
 }
 
 int steam_time_limit_ms() {

@@ -18,6 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
+// Ini::save goes through save_file; its callers clear a killed save's leftovers with
+// remove_stale_temporaries.
+#include "base/safe_save.h"
+
 namespace zephr {
 
 class Ini {
@@ -141,12 +145,6 @@ private:
     bool stamp_unsettled = false;  // the file was read within a second of its last change
     bool emptied = false;          // read empty, where the same file held text before
 };
-
-// Removes the temporary files that saves of `file` leave beside it when they are killed
-// part-way, once they are older than a minute: a save still writing one is never that slow.
-// Only names of the saves' own pattern (".NAME.tmp-" then digits and dashes) in the folder of
-// `file` itself, owned by the effective user and with no other link, are removed.
-void remove_stale_temporaries(const std::filesystem::path& file);
 
 // `text` without a leading UTF-8 byte-order mark, which some editors put at the start of a
 // file; left in the first line it would hide the first section header.

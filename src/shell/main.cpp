@@ -7,9 +7,7 @@
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <future>
 #include <memory>
 
+#include "base/regular_file.h"
 #include "desktop/desktop_entry.h"
 #include "profile/rom_check.h"
 #include "run/play_flow.h"
@@ -42,13 +41,8 @@ constexpr const char* kVersion = "0.1";
 FILE* open_vertex_log() {
     const char* path = SDL_getenv("QUORVEX_VERTEX_LOG");
     if (!path || !path[0]) return nullptr;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = zephr::open_for_writing(path, zephr::kWriteCreate | zephr::kWriteEmptied, 0644);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     FILE* file = ::fdopen(fd, "w");
     if (!file) ::close(fd);
     return file;

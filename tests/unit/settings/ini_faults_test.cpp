@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Settings files under bad luck: a file that cannot be read whole is never written over, a
-// full disk never leaves less than the old content, a failed save says why, a file changed
-// by someone else is noticed, and temporary files left by a killed save are cleared.
+// full disk never leaves less than the old content, a failed save says why, and a file
+// changed by someone else is noticed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,14 +9,11 @@
 #include <utime.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 
-#include "base/regular_file.h"
 #include "settings/ini.h"
 #include "settings/settings_notice.h"
 #include "unit/deadline.h"
@@ -161,61 +158,6 @@ TEST(IniChanges, AFileWrittenByAnotherProgramIsNoticed) {
     EXPECT_TRUE(ini.changed_on_disk()) << "a file removed";
 }
 
-// Only the saves' own leftovers go: their pattern, the user's own, with no other link, in the
-// data folder itself (not where a settings link leads, which may be anyone's folder).
-TEST(IniTemporaries, OnlyOwnTemporariesOlderThanAMinuteAreRemoved) {
-    TempFolder tmp;
-    const fs::path file = tmp.path / "settings.ini";
-    write_bytes(file, "[features]\n");
-    const time_t old_time = time(nullptr) - 120;
-    const bool root = geteuid() == 0;
-    const struct {
-        const char* name;
-        bool old;
-        bool removed;
-        const char* how = "";  // "other user", "linked", "linked into"
-    } cases[] = {
-        {".settings.ini.tmp-123-0-456", true, true},
-        {".settings.ini.tmp-123-1-456", false, false},  // a save may be writing it now
-        {".launcher.ini.tmp-123-0-456", true, false},   // another file's
-        {"settings.ini.tmp-123-0-456", true, false},    // not the pattern
-        {".settings.ini.bak", true, false},
-        {".settings.ini.tmp-notes", true, false},       // a name the saves never make
-        {".settings.ini.tmp-", true, false},
-        {".settings.ini.tmp-12-3.ini", true, false},
-        {".settings.ini.tmp-77-0-1", true, false, "linked"},  // a second name of some file
-        {".settings.ini.tmp-88-0-1", true, false, "other user"},
-    };
-    for (const auto& c : cases) {
-        const fs::path p = tmp.path / c.name;
-        write_bytes(p, "x");
-        if (std::string(c.how) == "linked") fs::create_hard_link(p, tmp.path / "kept.ini");
-        if (std::string(c.how) == "other user" && root) {
-            ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
-        }
-        if (c.old) {
-            const utimbuf then{old_time, old_time};
-            ASSERT_EQ(utime(p.c_str(), &then), 0);
-        }
-    }
-    // A settings file that is a link into another folder: that folder's files stay.
-    const fs::path elsewhere = tmp.path / "elsewhere";
-    write_bytes(elsewhere / "game.ini", "[game]\n");
-    write_bytes(elsewhere / ".game.ini.tmp-1-2-3", "x");
-    const utimbuf then{old_time, old_time};
-    ASSERT_EQ(utime((elsewhere / ".game.ini.tmp-1-2-3").c_str(), &then), 0);
-    fs::create_symlink(elsewhere / "game.ini", tmp.path / "game.ini");
-
-    zephr::remove_stale_temporaries(file);
-    zephr::remove_stale_temporaries(tmp.path / "game.ini");
-    for (const auto& c : cases) {
-        if (std::string(c.how) == "other user" && !root) continue;  // only root can give it away
-        EXPECT_EQ(fs::exists(tmp.path / c.name), !c.removed) << c.name;
-    }
-    EXPECT_TRUE(fs::exists(elsewhere / ".game.ini.tmp-1-2-3"));
-    EXPECT_TRUE(fs::exists(file));
-}
-
 // Text the next start would refuse to read is not written: the file keeps every byte, in
 // place or not, and the page says why.
 TEST(IniSave, TextAboveTheReadCapIsRefusedBeforeWriting) {
@@ -316,27 +258,4 @@ TEST(IniChanges, AFileReadRightAfterAChangeIsReadAgain) {
     ini.set("keyboard1", "lp", "A");
     ASSERT_TRUE(ini.save());
     EXPECT_FALSE(ini.changed_on_disk()) << "its own save is no change";
-}
-
-// The bounded read under every settings file: a file that fits is read whole, one byte more
-// is refused with what fitted, across the reader's chunks.
-TEST(ReadAll, ReadsToTheEndOrSaysTheLimitWasPassed) {
-    const struct {
-        size_t size, limit;
-        int result;
-    } cases[] = {{0, 0, 0}, {1, 0, EFBIG}, {10, 10, 0}, {11, 10, EFBIG},
-                 {40000, 40000, 0}, {40001, 40000, EFBIG}, {40000, 16385, EFBIG}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
-        FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        const std::string content(c.size, 'x');
-        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
-        std::fflush(file);
-        std::rewind(file);
-        std::string out = "old";
-        EXPECT_EQ(zephr::read_all(fileno(file), c.limit, out), c.result);
-        EXPECT_EQ(out.size(), std::min(c.size, c.limit));
-        std::fclose(file);
-    }
 }
