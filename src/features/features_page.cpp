@@ -222,6 +222,11 @@ void draw_features_page(App& app, Units w) {
     const ThemeColors& t = theme_colors();
     draw_head(*app.profile, w);
     settings_notice_line(app.game_settings, w);
+    // A preset chosen before the list is in would set none of its features.
+    if (app.loading) {
+        draw_text("Asking the game for its features\xE2\x80\xA6", kRegular, t[kSecondaryText], 14);
+        return;
+    }
     if (app.profile->offers_presets) draw_preset_list(app);
     if (!app.features_error.empty()) {
         draw_text(app.features_error.c_str(), kRegular, t[kError], 14, w);

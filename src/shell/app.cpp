@@ -41,15 +41,78 @@ App::App()
     launcher_settings.load();
     game_settings.load();
     settle_first_run_preset(launcher_settings, game_settings);
-    load_features();
+    // The feature list and the set's check wait for start_loading; until then the stored set
+    // is shown as being checked.
     if (profile->has_rom_set) {
-        std::string stored = launcher_settings.get("game", profile->rom_key);
-        if (!stored.empty()) use_game_file(stored);
-        if (profile->find_rom_set && !checking && check_status == 2) {
-            std::string found = profile->find_rom_set(base_folder_path());
-            if (!found.empty()) use_game_file(found);
+        game_path = launcher_settings.get("game", profile->rom_key);
+        checking = true;
+    }
+}
+
+void App::start_loading() {
+    if (load_started) return;
+    load_started = true;
+    check_thread = std::thread([this, path = game_path, given = start_set_given] {
+        Loaded done;
+        query_feature_list(game_program_path(game_program), game_program.missing_text,
+                           done.features, done.features_error);
+        if (profile->has_rom_set) {
+            // The stored set, or one named on the command line, which is kept as a drop is;
+            // only when neither is usable is one looked for beside the launcher, and kept.
+            check_start_set(path, given, done);
+            if (!given && profile->find_rom_set && done.check.status == 2) {
+                std::string found = profile->find_rom_set(base_folder_path());
+                if (!found.empty()) check_start_set(std::move(found), true, done);
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            loaded = std::move(done);
+        }
+        load_finished.store(true);
+        wake_frame_loop();
+    });
+}
+
+// Any thread: the checks of use_game_file without its settings, which only the interface
+// thread writes (`keep` asks take_loaded to store the path).
+void App::check_start_set(std::string path, bool keep, Loaded& done) const {
+    done.keep = false;
+    if (path.empty()) {
+        done.check = CheckResult{};
+    } else if (!value_survives_save("game", profile->rom_key, path)) {
+        done.check = CheckResult{2, kUnstorablePathMessage};
+    } else {
+        done.check = profile->check(path);
+        done.keep = keep;
+    }
+    done.path = std::move(path);
+}
+
+// On the interface thread: the pages see the loaded list and verdict from the same frame on.
+void App::take_loaded() {
+    if (!loading || !load_finished.load()) return;
+    check_thread.join();
+    Loaded done;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = std::move(loaded);
+        check_status = done.check.status;
+        check_message = std::move(done.check.message);
+    }
+    features = std::move(done.features);
+    features_error = std::move(done.features_error);
+    feature_index = index_features(features);
+    if (profile->has_rom_set) {
+        game_path = std::move(done.path);
+        if (attached) want_glyphs(game_path);
+        if (done.keep) {
+            launcher_settings.set("game", profile->rom_key, game_path);
+            launcher_settings.save();
         }
     }
+    checking = false;
+    loading = false;
 }
 
 void App::attach_window(SDL_Window* window_handle) {
@@ -94,13 +157,14 @@ bool App::can_add_to_steam() const { return steam_available(); }
 
 void App::add_to_steam() { steam_run.start(SteamOptions{steam_time_limit_ms()}); }
 
-void App::load_features() {
-    query_feature_list(game_program_path(game_program), game_program.missing_text, features,
-                       features_error);
-    feature_index = index_features(features);
-}
-
 void App::use_game_file(const std::string& path) {
+    // Named before the start's check begins: that check takes it instead of the stored set.
+    if (loading && !load_started) {
+        game_path = path;
+        start_set_given = true;
+        if (attached) want_glyphs(game_path);
+        return;
+    }
     if (checking) return;
     if (check_thread.joinable()) check_thread.join();
     game_path = path;
@@ -144,7 +208,7 @@ PageContext App::context(Units content_width) {
 bool App::busy() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
-    return checking || game_process.running() || steam_run.working();
+    return loading || checking || game_process.running() || steam_run.working();
 }
 
 void App::window_shown() {
@@ -192,6 +256,7 @@ bool App::handle_event(const SDL_Event& event) {
 }
 
 void App::draw_frame() {
+    take_loaded();
     std::string handed_in;  // empty strings swap without allocating
     bool dialog_failed = false;
     {

@@ -47,8 +47,8 @@ struct PageContext {
 
 class App {
 public:
-    // Builds everything that needs no window: settings, the game's feature list and the ROM
-    // set's check. It may run on a thread of its own while the window opens.
+    // Reads the settings; the game's feature list and the ROM set's check wait for
+    // start_loading. It may run on a thread of its own while the window opens.
     App();
     ~App();
     App(const App&) = delete;
@@ -57,6 +57,11 @@ public:
     // On the interface thread once the window, renderer and fonts exist: what needs SDL's
     // keyboard tables or the font atlas.
     void attach_window(SDL_Window* window_handle);
+    // Once the first frame is on the screen: the game's feature list and the check of the set
+    // to start with run on check_thread, and the pages show them as under way until
+    // draw_frame takes their results in. A path handed to use_game_file before this call is
+    // checked in place of the stored set.
+    void start_loading();
     void window_shown();
     bool handle_event(const SDL_Event& event);
     void draw_frame();
@@ -72,7 +77,6 @@ public:
     std::string chosen_preset() const;                     // "pure", "enhanced" or "custom"
     bool can_add_to_steam() const;                         // Steam is installed
     void add_to_steam();                                   // "Add to Steam"
-    void load_features();                                  // the game program's feature list
     // settings.ini read again, and the bindings with it, so that no later change writes back
     // a key the file no longer holds.
     void reload_game_settings();
@@ -89,13 +93,15 @@ public:
     Ini game_settings;
     std::filesystem::path data_folder;
     std::filesystem::path base_folder;
-    std::mutex mutex;  // guards pending_path, system_dialog_failed, check_status, check_message
+    std::mutex mutex;  // guards pending_path, system_dialog_failed, check_status, check_message, loaded
     std::string pending_path;
     std::string game_path;
     int32_t check_status = 2;
     std::string check_message;
     std::atomic<bool> checking{false};
     std::thread check_thread;
+    // Start-up: the feature list and the first check are not taken in yet (interface thread).
+    bool loading = true;
     std::vector<FeatureInfo> features;
     std::string features_error;
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
@@ -136,6 +142,21 @@ public:
     FeaturesPageState features_page;
 
 private:
+    // What start_loading's thread hands over, under `mutex`.
+    struct Loaded {
+        std::vector<FeatureInfo> features;
+        std::string features_error;
+        std::string path;
+        CheckResult check;
+        bool keep = false;  // a named or found set, to be stored in launcher.ini
+    };
+    void check_start_set(std::string path, bool keep, Loaded& done) const;
+    void take_loaded();
+    bool load_started = false;
+    bool start_set_given = false;
+    std::atomic<bool> load_finished{false};
+    Loaded loaded;
+
     void draw_page_area(float width, float height);
     // Index of the Game page in the page list (after the profile's own pages).
     int32_t game_page_index() const;

@@ -176,9 +176,9 @@ int run_window(const zephr::CommandLine& cl) {
     if (!window) return fail_with_sdl_error();
     zephr::set_window_icon(window);
     // Most of the time to the first frame goes into loading the renderer's graphics library;
-    // the launcher's own work (settings, the feature list, the ROM set's check) needs no window
-    // and is done beside it, once SDL and the window stand. The window shows only once it is
-    // finished, as before.
+    // the settings need no window and are read beside it, once SDL and the window stand. The
+    // feature list and the ROM set's check wait until the first frame is on the screen (see
+    // start_loading), so that they take no processor time from it on a busy machine.
     std::future<std::unique_ptr<zephr::App>> building =
         std::async(std::launch::async, [] { return std::make_unique<zephr::App>(); });
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
@@ -298,6 +298,7 @@ int run_window(const zephr::CommandLine& cl) {
         }
 
         if (window_minimised(window)) {
+            app->start_loading();  // no frame will show until it is restored
             SDL_Delay(50);
             continue;
         }
@@ -338,6 +339,7 @@ int run_window(const zephr::CommandLine& cl) {
         if (!script->after_draw(*app, renderer)) keep_running = false;
         if (canvas) canvas->release();
         SDL_RenderPresent(renderer);
+        app->start_loading();  // once only
     }
 
     if (vertex_log) std::fclose(vertex_log);

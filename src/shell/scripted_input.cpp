@@ -291,6 +291,10 @@ void ScriptPlayer::before_frame(App& app) {
     // rows it means; one large enough to fill a batch is moved in while it is read.
     const ChooserListing& listing = app.chooser_listing;
     held = !listing.done() && listing.size() < ChooserListing::kBatch;
+    // A press waits at its first frame while the start's loading or a check is under way, so
+    // that it is made whole once they end, however many frames they take.
+    const bool press_begins = frame_counter >= 10 && (frame_counter - 10) % 8 == 0;
+    if (press_begins && (app.loading || app.checking)) held = true;
     if (frame_counter <= 9 || position >= script.size() || app.busy() || held) return;
     if (resting) {
         if (!rest_pressed.load()) return;

@@ -97,7 +97,7 @@ private:
     // After `~`: the script waits while the launcher rests, until a timer has pressed the
     // next input between frames, as a person's press arrives.
     bool resting = false;
-    bool held = false;  // waiting for the chooser's listing: the frame does not count
+    bool held = false;  // waiting for the chooser's listing or a check: the frame does not count
     int32_t rests = 0;
     SDL_TimerID rest_timer = 0;
     char rest_input = 0;

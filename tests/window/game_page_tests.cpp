@@ -240,6 +240,51 @@ TEST_F(ShownGamePage, PlayReadsPlayingWhileTheGameRuns) {
     EXPECT_GT(play_label_width(during, during_page), play_label_width(after, after_page) + 20);
 }
 
+// A game program that never ends after listing its features does not keep the window from
+// showing: the first frame shows the stored set as being checked (no mark, Play off, the
+// message line empty), never a verdict; the verdict follows once the launcher gives up on
+// the program. Both a usable and a broken set, so neither mark can show early.
+TEST_F(ShownGamePage, TheWindowShowsWhileTheGameListsItsFeaturesAndTheVerdictFollows) {
+    const fs::path l = setup();
+    harness::make_rom_set(dir / "usable");
+    harness::make_rom_set(dir / "broken", "missing-member");
+    const struct {
+        fs::path set;
+        uint32_t verdict;
+    } cases[] = {{dir / "usable" / "quorvex.zip", kSuccess}, {dir / "broken" / "quorvex.zip", kError}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set.string());
+        store_rom(c.set);
+        harness::RunningLauncher running(shown("z", {{"QUORVEX_STAND_IN_LIST", "hang"}}));
+        const Image first = running.capture_when([](const Image& img) { return read_page(img).play_bottom > 0; });
+        const GamePage first_page = read_page(first);
+        ASSERT_GT(first_page.play_bottom, 0) << "the window did not show";
+        EXPECT_FALSE(first_page.play_enabled);
+        EXPECT_EQ(mark_pixels(first, first_page, kSuccess), 0);
+        EXPECT_EQ(mark_pixels(first, first_page, kError), 0);
+        EXPECT_EQ(message_pixels(first, first_page), 0);
+        const Image later = running.capture_when([&](const Image& img) {
+            const GamePage page = read_page(img);
+            return page.rom_card_top > 0 && mark_pixels(img, page, c.verdict) > 10;
+        });
+        const GamePage later_page = read_page(later);
+        EXPECT_GT(mark_pixels(later, later_page, c.verdict), 10) << "no verdict came";
+        EXPECT_EQ(later_page.play_enabled, c.verdict == kSuccess);
+    }
+}
+
+// A script's first step waits while the start's loading is under way, however many frames
+// that takes (here until the launcher gives up on a game program that never ends), and is
+// then taken whole: the page it names is the one captured.
+TEST_F(GamePageWindow, AScriptWaitsForTheStartsLoadingAndThenTakesItsFirstStep) {
+    const fs::path l = setup();
+    harness::make_rom_set(l / "rom");
+    const Image img = capture("1", {{"QUORVEX_STAND_IN_LIST", "hang"}});
+    ASSERT_FALSE(img.empty());
+    EXPECT_EQ(img.pixel(190, 118 + 38), kIndicator) << "the Features page was not chosen";
+    EXPECT_NE(img.pixel(190, 118), kIndicator);
+}
+
 // A gamepad connected at start: the navigation cursor shows, and the focus the launcher started
 // with moves on to Play. The script names a gamepad button only at its very end, so the
 // virtual gamepad is there from the start while nothing is pressed for a few seconds.
