@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/wake.h"
+#include "run/rom_set_state.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
 #include "shell/fallback_fonts.h"
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 
 void App::open_file_chooser() {
     fs::path start;
-    if (!game_path.empty()) {
-        const fs::path folder = fs::path(game_path).parent_path();
+    if (!rom_set->game_path.empty()) {
+        const fs::path folder = fs::path(rom_set->game_path).parent_path();
         std::error_code ec;
         if (!folder.empty() && fs::is_directory(folder, ec)) start = folder;
     }

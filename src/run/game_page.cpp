@@ -17,6 +17,7 @@
 #include "run/display_options.h"
 #include "run/file_chooser.h"
 #include "run/play_flow.h"
+#include "run/rom_set_state.h"
 #include "settings/settings_notice.h"
 #include "shell/app.h"
 #include "shell/look.h"
@@ -34,9 +35,9 @@ namespace {
 void SDLCALL file_dialog_done(void* userdata, const char* const* files, int) {
     App* app = static_cast<App*>(userdata);
     {
-        std::lock_guard<std::mutex> lock(app->mutex);
-        if (!files) app->system_dialog_failed = true;
-        else if (files[0]) app->pending_path = files[0];
+        std::lock_guard<std::mutex> lock(app->rom_set->mutex);
+        if (!files) app->rom_set->system_dialog_failed = true;
+        else if (files[0]) app->rom_set->pending_path = files[0];
     }
     wake_frame_loop();
 }
@@ -46,7 +47,8 @@ void open_system_file_dialog(App& app) {
     static const SDL_DialogFileFilter filter = {app.profile->rom_filter_name,
                                                 app.profile->rom_filter_pattern};
     std::string start;
-    if (!app.game_path.empty()) start = fs::path(app.game_path).parent_path().string();
+    const std::string& chosen = app.rom_set->game_path;
+    if (!chosen.empty()) start = fs::path(chosen).parent_path().string();
     SDL_ShowOpenFileDialog(file_dialog_done, &app, app.window, &filter, 1,
                            start.empty() ? nullptr : start.c_str(), false);
 }
@@ -73,14 +75,14 @@ void hand_start_focus(App& app, bool enabled) {
 
 void draw_rom_card(App& app, Units w, int32_t status, const char* message) {
     const GameProfile& profile = *app.profile;
-    const bool checking = app.checking;
-    const bool chosen = !app.game_path.empty();
+    const bool checking = app.rom_set->checking;
+    const bool chosen = !app.rom_set->game_path.empty();
     section_heading(profile.rom_section_title);
     Card card;
     card_open(card, w);
     // Only a path is cut at the front, where its least telling part is; the sentence shown
     // before a choice wraps like any row's title.
-    const char* first = chosen ? ellipsize_front(app.game_path.c_str(), kRegular, 14, w - 200_u, app.rom_text)
+    const char* first = chosen ? ellipsize_front(app.rom_set->game_path.c_str(), kRegular, 14, w - 200_u, app.rom_text)
                                : profile.rom_placeholder;
     const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message : "";
     Row row = row_begin(w, first, second, 130_u, 36_u);
@@ -200,9 +202,9 @@ void draw_game_page(App& app, Units w) {
 
     int32_t status;
     {
-        std::lock_guard<std::mutex> lock(app.mutex);
-        status = app.check_status;
-        app.shown_check_message = app.check_message;  // reuses the copy's memory
+        std::lock_guard<std::mutex> lock(app.rom_set->mutex);
+        status = app.rom_set->check_status;
+        app.shown_check_message = app.rom_set->check_message;  // reuses the copy's memory
     }
     draw_rom_card(app, w, status, app.shown_check_message.c_str());
     if (!profile.options.empty()) draw_display_card(app, w);
@@ -211,7 +213,7 @@ void draw_game_page(App& app, Units w) {
 
     const bool program_found = game_program_present(app.game_program);
     const bool running = app.game_process.running();
-    const bool play_enabled = !app.checking && status != 2 && program_found && !running;
+    const bool play_enabled = !app.rom_set->checking && status != 2 && program_found && !running;
     if (profile.show_features_summary) draw_features_summary(app);
     if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200_u, 48_u))
         app.play();

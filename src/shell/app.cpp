@@ -13,6 +13,7 @@
 #include "features/feature_query.h"
 #include "features/presets.h"
 #include "run/play_flow.h"
+#include "run/rom_set_state.h"
 #include "settings/folders.h"
 #include "shell/fallback_fonts.h"
 #include "shell/keyboard_panel.h"
@@ -34,6 +35,7 @@ App::App()
       game_settings(data_folder_path() / "settings.ini"),
       data_folder(data_folder_path()),
       base_folder(base_folder_path()),
+      rom_set(std::make_unique<RomSetState>()),
       game_program(game_program_names(base_folder)) {
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
     remove_stale_temporaries(launcher_settings.path);
@@ -45,7 +47,7 @@ App::App()
     if (profile->has_rom_set) {
         std::string stored = launcher_settings.get("game", profile->rom_key);
         if (!stored.empty()) use_game_file(stored);
-        if (profile->find_rom_set && !checking && check_status == 2) {
+        if (profile->find_rom_set && !rom_set->checking && rom_set->check_status == 2) {
             std::string found = profile->find_rom_set(base_folder_path());
             if (!found.empty()) use_game_file(found);
         }
@@ -57,11 +59,11 @@ void App::attach_window(SDL_Window* window_handle) {
     attached = true;
     // SDL's key names are not safe to read while SDL starts on the other thread.
     bindings = load_bindings(game_settings, *profile);
-    want_glyphs(game_path);
+    want_glyphs(rom_set->game_path);
 }
 
 App::~App() {
-    if (check_thread.joinable()) check_thread.join();
+    if (rom_set->check_thread.joinable()) rom_set->check_thread.join();
 }
 
 void App::reload_game_settings() {
@@ -101,36 +103,37 @@ void App::load_features() {
 }
 
 void App::use_game_file(const std::string& path) {
-    if (checking) return;
-    if (check_thread.joinable()) check_thread.join();
-    game_path = path;
-    if (attached) want_glyphs(game_path);  // before that, the fonts do not exist yet
+    RomSetState& set = *rom_set;
+    if (set.checking) return;
+    if (set.check_thread.joinable()) set.check_thread.join();
+    set.game_path = path;
+    if (attached) want_glyphs(set.game_path);  // before that, the fonts do not exist yet
     // launcher.ini trims values and splits lines: a path that would not read back at the next
     // start is refused here rather than shown as chosen and then lost.
     if (!value_survives_save("game", profile->rom_key, path)) {
-        check_status = 2;
-        check_message = kUnstorablePathMessage;
+        set.check_status = 2;
+        set.check_message = kUnstorablePathMessage;
         return;
     }
     launcher_settings.set("game", profile->rom_key, path);
     launcher_settings.save();
     if (profile->check_in_thread) {
-        checking.exchange(true);
-        check_thread = std::thread([this, copy = path] {
+        set.checking.exchange(true);
+        set.check_thread = std::thread([this, copy = path] {
             CheckResult result = profile->check(copy);
             {
-                std::lock_guard<std::mutex> lock(mutex);
-                check_status = result.status;
-                check_message = std::move(result.message);
+                std::lock_guard<std::mutex> lock(rom_set->mutex);
+                rom_set->check_status = result.status;
+                rom_set->check_message = std::move(result.message);
             }
-            checking.exchange(false);
+            rom_set->checking.exchange(false);
             wake_frame_loop();
         });
         return;
     }
     CheckResult result = profile->check(path);
-    check_status = result.status;
-    check_message = std::move(result.message);
+    set.check_status = result.status;
+    set.check_message = std::move(result.message);
 }
 
 PageContext App::context(Units content_width) {
@@ -144,7 +147,7 @@ PageContext App::context(Units content_width) {
 bool App::busy() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
-    return checking || game_process.running() || steam_run.working();
+    return rom_set->checking || game_process.running() || steam_run.working();
 }
 
 void App::window_shown() {
@@ -195,9 +198,9 @@ void App::draw_frame() {
     std::string handed_in;  // empty strings swap without allocating
     bool dialog_failed = false;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        handed_in.swap(pending_path);
-        std::swap(dialog_failed, system_dialog_failed);
+        std::lock_guard<std::mutex> lock(rom_set->mutex);
+        handed_in.swap(rom_set->pending_path);
+        std::swap(dialog_failed, rom_set->system_dialog_failed);
     }
     if (!handed_in.empty()) use_game_file(handed_in);
     steam_run.take_message(steam_message);

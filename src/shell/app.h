@@ -6,13 +6,11 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_video.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "controls/bindings.h"
@@ -30,6 +28,8 @@
 #include "shell/sidebar.h"
 
 namespace zephr {
+
+struct RomSetState;
 
 // What a page that a game profile adds is handed; points into the App, lives for one call.
 struct PageContext {
@@ -89,13 +89,7 @@ public:
     Ini game_settings;
     std::filesystem::path data_folder;
     std::filesystem::path base_folder;
-    std::mutex mutex;  // guards pending_path, system_dialog_failed, check_status, check_message
-    std::string pending_path;
-    std::string game_path;
-    int32_t check_status = 2;
-    std::string check_message;
-    std::atomic<bool> checking{false};
-    std::thread check_thread;
+    std::unique_ptr<RomSetState> rom_set;  // the chosen set, its check and the dialog's hand-over
     std::vector<FeatureInfo> features;
     std::string features_error;
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
@@ -123,7 +117,6 @@ public:
     bool chooser_scroll_to_focus = false;
     bool chooser_focus_first = false;  // focus the first entry once it comes in  // the focused row moved when the entries were sorted
     int32_t chooser_listings_left = 0;  // folders left before they were read to the end
-    bool system_dialog_failed = false;  // guarded by mutex: the system's dialog reported an error
     GameProgramNames game_program;  // built once from base_folder
 
     // Texts a page rebuilds every frame, kept here so that once grown they are rebuilt in
