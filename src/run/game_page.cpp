@@ -16,6 +16,7 @@
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
+#include "run/game_run_state.h"
 #include "run/play_flow.h"
 #include "run/rom_set_state.h"
 #include "settings/settings_notice.h"
@@ -155,14 +156,14 @@ void draw_message_line(App& app, Units w, bool program_found, bool running) {
     char line[512];
     const char* text = nullptr;
     if (!program_found) {
-        text = app.game_program.missing_text.c_str();
-    } else if (!app.start_error.empty()) {
-        text = app.start_error.c_str();
+        text = app.game_run->game_program.missing_text.c_str();
+    } else if (!app.game_run->start_error.empty()) {
+        text = app.game_run->start_error.c_str();
     } else if (settings_notice(app.launcher_settings, line, sizeof line)) {
         text = line;  // the choices on this page go to launcher.ini
-    } else if (!running && app.game_process.exit_code() != 0) {
+    } else if (!running && app.game_run->game_process.exit_code() != 0) {
         std::snprintf(line, sizeof line, "The game stopped with code %d.",
-                      static_cast<int>(app.game_process.exit_code()));
+                      static_cast<int>(app.game_run->game_process.exit_code()));
         text = line;
     }
     if (!text) return;
@@ -211,8 +212,8 @@ void draw_game_page(App& app, Units w) {
     if (profile.mute_option) draw_sound_card(app, w);
     gap(28_u);
 
-    const bool program_found = game_program_present(app.game_program);
-    const bool running = app.game_process.running();
+    const bool program_found = game_program_present(app.game_run->game_program);
+    const bool running = app.game_running();
     const bool play_enabled = !app.rom_set->checking && status != 2 && program_found && !running;
     if (profile.show_features_summary) draw_features_summary(app);
     if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200_u, 48_u))

@@ -12,6 +12,7 @@
 #include "desktop/steam.h"
 #include "features/feature_query.h"
 #include "features/presets.h"
+#include "run/game_run_state.h"
 #include "run/play_flow.h"
 #include "run/rom_set_state.h"
 #include "settings/folders.h"
@@ -36,7 +37,8 @@ App::App()
       data_folder(data_folder_path()),
       base_folder(base_folder_path()),
       rom_set(std::make_unique<RomSetState>()),
-      game_program(game_program_names(base_folder)) {
+      game_run(std::make_unique<GameRunState>()) {
+    game_run->game_program = game_program_names(base_folder);
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
     remove_stale_temporaries(launcher_settings.path);
     remove_stale_temporaries(game_settings.path);
@@ -97,7 +99,8 @@ bool App::can_add_to_steam() const { return steam_available(); }
 void App::add_to_steam() { steam_run.start(SteamOptions{steam_time_limit_ms()}); }
 
 void App::load_features() {
-    query_feature_list(game_program_path(game_program), game_program.missing_text, features,
+    const GameProgramNames& program = game_run->game_program;
+    query_feature_list(game_program_path(program), program.missing_text, features,
                        features_error);
     feature_index = index_features(features);
 }
@@ -140,14 +143,16 @@ PageContext App::context(Units content_width) {
     return PageContext{content_width,         window,
                        &launcher_settings,    &game_settings,
                        &data_folder,          &base_folder,
-                       game_process.running(), game_process.exit_code(),
-                       &start_error,          [this] { play(); }};
+                       game_running(),        game_run->game_process.exit_code(),
+                       &game_run->start_error, [this] { play(); }};
 }
+
+bool App::game_running() const { return game_run->game_process.running(); }
 
 bool App::busy() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
-    return rom_set->checking || game_process.running() || steam_run.working();
+    return rom_set->checking || game_running() || steam_run.working();
 }
 
 void App::window_shown() {
@@ -205,14 +210,14 @@ void App::draw_frame() {
     if (!handed_in.empty()) use_game_file(handed_in);
     steam_run.take_message(steam_message);
     if (dialog_failed) open_file_chooser();
-    const bool running_now = game_process.running();
-    if (was_running && !running_now) {
+    const bool running_now = game_running();
+    if (game_run->was_running && !running_now) {
         reload_game_settings();  // the game may have changed it
         raise_gamepad_focus_after_run(*this);
     } else {
         reload_game_settings_if_changed();  // written by the game or by hand meanwhile
     }
-    was_running = running_now;
+    game_run->was_running = running_now;
 
     navigation_step(*this);
 

@@ -20,8 +20,6 @@
 #include "features/features_page_state.h"
 #include "profile/game_profile.h"
 #include "run/chooser_listing.h"
-#include "run/game_process.h"
-#include "run/play_flow.h"
 #include "settings/ini.h"
 #include "shell/look.h"
 #include "shell/onscreen_keyboard.h"
@@ -29,6 +27,7 @@
 
 namespace zephr {
 
+struct GameRunState;
 struct RomSetState;
 
 // What a page that a game profile adds is handed; points into the App, lives for one call.
@@ -65,6 +64,7 @@ public:
     // Sidebar label of page i, derived from the profile on every use.
     const char* page_label(int32_t i) const;
     void use_game_file(const std::string& path);
+    bool game_running() const;  // the game started from here has not ended yet
     PageContext context(Units content_width);
 
     void play();                                           // the Play button
@@ -93,9 +93,7 @@ public:
     std::vector<FeatureInfo> features;
     std::string features_error;
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
-    GameProcess game_process;
-    bool was_running = false;
-    std::string start_error;
+    std::unique_ptr<GameRunState> game_run;  // the game program and its process
     std::string steam_message;
     SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
     bool pad_testing = false;  // a gamepad is under test on the Controllers page
@@ -117,7 +115,6 @@ public:
     bool chooser_scroll_to_focus = false;
     bool chooser_focus_first = false;  // focus the first entry once it comes in  // the focused row moved when the entries were sorted
     int32_t chooser_listings_left = 0;  // folders left before they were read to the end
-    GameProgramNames game_program;  // built once from base_folder
 
     // Texts a page rebuilds every frame, kept here so that once grown they are rebuilt in
     // place without allocating: the check message copied out from under the mutex, and

@@ -93,7 +93,7 @@ void navigation_step(App& app) {
     app.navigation.left_press_nav_id = 0;
     app.navigation.enter_page_requested = false;
 
-    if (capturing || app.pad_capture_ended || app.game_process.running() || app.navigation.popup_open ||
+    if (capturing || app.pad_capture_ended || app.game_running() || app.navigation.popup_open ||
         app.onscreen_keyboard.open) {
         app.navigation.scroll_page_to_top = false;
         return;
