@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "base/wake.h"
+#include "desktop/steam_state.h"
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
@@ -176,10 +177,10 @@ void draw_steam_card(App& app, Units w, bool play_enabled) {
     section_heading("STEAM");
     Card card;
     card_open(card, w);
-    const bool working = app.steam_run.working();
+    const bool working = app.steam->steam_run.working();
     const char* second = working ? "Adding to Steam\xE2\x80\xA6"
-                         : !app.steam_message.empty()
-                             ? app.steam_message.c_str()
+                         : !app.steam->steam_message.empty()
+                             ? app.steam->steam_message.c_str()
                              : "Adds \"Quorvex\" (straight into the game) and \"Quorvex Launcher\" "
                                "to your Steam library, to play from Game Mode.";
     Row row = row_begin(w, "Play from Steam", second, 150_u, 36_u);

@@ -10,6 +10,7 @@
 #include "controls/binding_storage.h"
 #include "controls/controllers.h"
 #include "desktop/steam.h"
+#include "desktop/steam_state.h"
 #include "features/feature_query.h"
 #include "features/presets.h"
 #include "run/game_run_state.h"
@@ -37,7 +38,8 @@ App::App()
       data_folder(data_folder_path()),
       base_folder(base_folder_path()),
       rom_set(std::make_unique<RomSetState>()),
-      game_run(std::make_unique<GameRunState>()) {
+      game_run(std::make_unique<GameRunState>()),
+      steam(std::make_unique<SteamState>()) {
     game_run->game_program = game_program_names(base_folder);
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
     remove_stale_temporaries(launcher_settings.path);
@@ -96,7 +98,7 @@ std::string App::chosen_preset() const { return current_preset(game_settings); }
 
 bool App::can_add_to_steam() const { return steam_available(); }
 
-void App::add_to_steam() { steam_run.start(SteamOptions{steam_time_limit_ms()}); }
+void App::add_to_steam() { steam->steam_run.start(SteamOptions{steam_time_limit_ms()}); }
 
 void App::load_features() {
     const GameProgramNames& program = game_run->game_program;
@@ -152,7 +154,7 @@ bool App::game_running() const { return game_run->game_process.running(); }
 bool App::busy() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
-    return rom_set->checking || game_running() || steam_run.working();
+    return rom_set->checking || game_running() || steam->steam_run.working();
 }
 
 void App::window_shown() {
@@ -208,7 +210,7 @@ void App::draw_frame() {
         std::swap(dialog_failed, rom_set->system_dialog_failed);
     }
     if (!handed_in.empty()) use_game_file(handed_in);
-    steam_run.take_message(steam_message);
+    steam->steam_run.take_message(steam->steam_message);
     if (dialog_failed) open_file_chooser();
     const bool running_now = game_running();
     if (game_run->was_running && !running_now) {

@@ -15,7 +15,6 @@
 
 #include "controls/bindings.h"
 #include "controls/controllers_page_state.h"
-#include "desktop/steam_run.h"
 #include "features/feature_list.h"
 #include "features/features_page_state.h"
 #include "profile/game_profile.h"
@@ -29,6 +28,7 @@ namespace zephr {
 
 struct GameRunState;
 struct RomSetState;
+struct SteamState;
 
 // What a page that a game profile adds is handed; points into the App, lives for one call.
 struct PageContext {
@@ -94,8 +94,7 @@ public:
     std::string features_error;
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
     std::unique_ptr<GameRunState> game_run;  // the game program and its process
-    std::string steam_message;
-    SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
+    std::unique_ptr<SteamState> steam;  // "Add to Steam" and its last message
     bool pad_testing = false;  // a gamepad is under test on the Controllers page
     ControllersPageState controllers_page;
     BindingTable bindings{};
