@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Game page: the ROM set and its check, the display and sound switches, Play, the line
-// that says why Play is off or how the game ended, and the Steam card. It keeps no state:
-// everything is decided each frame from App, the settings files and the file system.
+// that says why Play is off or how the game ended, and the Steam card. It keeps no state but
+// the texts it rebuilds in place (GamePageState): everything is decided each frame from App,
+// the settings files and the file system.
 #include <SDL3/SDL_dialog.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -17,6 +18,7 @@
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
+#include "run/game_page_state.h"
 #include "run/game_run_state.h"
 #include "run/play_flow.h"
 #include "run/rom_set_state.h"
@@ -84,7 +86,7 @@ void draw_rom_card(App& app, Units w, int32_t status, const char* message) {
     card_open(card, w);
     // Only a path is cut at the front, where its least telling part is; the sentence shown
     // before a choice wraps like any row's title.
-    const char* first = chosen ? ellipsize_front(app.rom_set->game_path.c_str(), kRegular, 14, w - 200_u, app.rom_text)
+    const char* first = chosen ? ellipsize_front(app.rom_set->game_path.c_str(), kRegular, 14, w - 200_u, app.game_page->rom_text)
                                : profile.rom_placeholder;
     const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message : "";
     Row row = row_begin(w, first, second, 130_u, 36_u);
@@ -206,9 +208,9 @@ void draw_game_page(App& app, Units w) {
     {
         std::lock_guard<std::mutex> lock(app.rom_set->mutex);
         status = app.rom_set->check_status;
-        app.shown_check_message = app.rom_set->check_message;  // reuses the copy's memory
+        app.game_page->shown_check_message = app.rom_set->check_message;  // reuses the copy's memory
     }
-    draw_rom_card(app, w, status, app.shown_check_message.c_str());
+    draw_rom_card(app, w, status, app.game_page->shown_check_message.c_str());
     if (!profile.options.empty()) draw_display_card(app, w);
     if (profile.mute_option) draw_sound_card(app, w);
     gap(28_u);

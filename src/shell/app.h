@@ -26,6 +26,7 @@
 
 namespace zephr {
 
+struct GamePageState;
 struct GameRunState;
 struct RomSetState;
 struct SteamState;
@@ -95,6 +96,7 @@ public:
     FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
     std::unique_ptr<GameRunState> game_run;  // the game program and its process
     std::unique_ptr<SteamState> steam;  // "Add to Steam" and its last message
+    std::unique_ptr<GamePageState> game_page;
     bool pad_testing = false;  // a gamepad is under test on the Controllers page
     ControllersPageState controllers_page;
     BindingTable bindings{};
@@ -116,10 +118,7 @@ public:
     int32_t chooser_listings_left = 0;  // folders left before they were read to the end
 
     // Texts a page rebuilds every frame, kept here so that once grown they are rebuilt in
-    // place without allocating: the check message copied out from under the mutex, and
-    // fitted paths.
-    std::string shown_check_message;
-    std::string rom_text;
+    // place without allocating: fitted paths.
     std::string chooser_folder_text;
     std::string chooser_row_text;
     FeaturesPageState features_page;
