@@ -13,6 +13,7 @@
 #include "desktop/steam_state.h"
 #include "features/feature_query.h"
 #include "features/presets.h"
+#include "run/chooser_state.h"
 #include "run/game_page_state.h"
 #include "run/game_run_state.h"
 #include "run/play_flow.h"
@@ -41,7 +42,8 @@ App::App()
       rom_set(std::make_unique<RomSetState>()),
       game_run(std::make_unique<GameRunState>()),
       steam(std::make_unique<SteamState>()),
-      game_page(std::make_unique<GamePageState>()) {
+      game_page(std::make_unique<GamePageState>()),
+      chooser(std::make_unique<ChooserState>()) {
     game_run->game_program = game_program_names(base_folder);
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
     remove_stale_temporaries(launcher_settings.path);

@@ -18,7 +18,6 @@
 #include "features/feature_list.h"
 #include "features/features_page_state.h"
 #include "profile/game_profile.h"
-#include "run/chooser_listing.h"
 #include "settings/ini.h"
 #include "shell/look.h"
 #include "shell/onscreen_keyboard.h"
@@ -26,6 +25,7 @@
 
 namespace zephr {
 
+struct ChooserState;
 struct GamePageState;
 struct GameRunState;
 struct RomSetState;
@@ -80,6 +80,12 @@ public:
     void reload_game_settings_if_changed();
     void open_file_chooser();                              // the launcher's own chooser
     void load_chooser_folder(const std::filesystem::path& folder);
+    // The chooser's reading of its folder, which scripted presses and screenshots wait for:
+    // read to its end; still short of its first batch; folders left before they were read to
+    // the end, so far.
+    bool chooser_read() const;
+    bool chooser_short_of_first_batch() const;
+    int32_t chooser_listings_left() const;
 
     // Members in the order of their declaration; each subsystem owns its own.
     const GameProfile* profile;
@@ -108,19 +114,7 @@ public:
     bool pad_capture_ended = false;
     NavigationState navigation;
     OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
-    bool chooser_open_requested = false;
-    bool chooser_list_changed = false;
-    std::filesystem::path chooser_folder;
-    ChooserListing chooser_listing;  // the shown folder's entries, read beside the interface
-    int32_t chooser_focused_row = 0;  // entry index of the focused row, -1 for ".."
-    bool chooser_scroll_to_focus = false;
-    bool chooser_focus_first = false;  // focus the first entry once it comes in  // the focused row moved when the entries were sorted
-    int32_t chooser_listings_left = 0;  // folders left before they were read to the end
-
-    // Texts a page rebuilds every frame, kept here so that once grown they are rebuilt in
-    // place without allocating: fitted paths.
-    std::string chooser_folder_text;
-    std::string chooser_row_text;
+    std::unique_ptr<ChooserState> chooser;  // the launcher's own file chooser
     FeaturesPageState features_page;
 
 private:
