@@ -9,6 +9,7 @@
 #include "base/wake.h"
 #include "controls/binding_storage.h"
 #include "controls/controllers.h"
+#include "controls/controllers_page_state.h"
 #include "desktop/steam.h"
 #include "desktop/steam_state.h"
 #include "features/feature_query.h"
@@ -43,6 +44,7 @@ App::App()
       game_run(std::make_unique<GameRunState>()),
       steam(std::make_unique<SteamState>()),
       game_page(std::make_unique<GamePageState>()),
+      controllers_page(std::make_unique<ControllersPageState>()),
       chooser(std::make_unique<ChooserState>()) {
     game_run->game_program = game_program_names(base_folder);
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
@@ -66,7 +68,7 @@ void App::attach_window(SDL_Window* window_handle) {
     window = window_handle;
     attached = true;
     // SDL's key names are not safe to read while SDL starts on the other thread.
-    bindings = load_bindings(game_settings, *profile);
+    controllers_page->bindings = load_bindings(game_settings, *profile);
     want_glyphs(rom_set->game_path);
 }
 
@@ -77,7 +79,7 @@ App::~App() {
 void App::reload_game_settings() {
     game_settings.load();
     // Before the window, SDL's key names are not to be read; attach_window loads them then.
-    if (attached) bindings = load_bindings(game_settings, *profile);
+    if (attached) controllers_page->bindings = load_bindings(game_settings, *profile);
 }
 
 void App::reload_game_settings_if_changed() {
@@ -155,6 +157,14 @@ PageContext App::context(Units content_width) {
 
 bool App::game_running() const { return game_run->game_process.running(); }
 
+bool App::capturing_pad() const {
+    return controllers_page->waiting_action >= 0 || controllers_page->pad_testing;
+}
+
+const char* App::pad_face_label(int32_t button) const {
+    return face_label(controllers_page->pad_labels, button);
+}
+
 bool App::busy() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
@@ -168,24 +178,24 @@ void App::window_shown() {
 
 bool App::handle_event(const SDL_Event& event) {
     if (event.type == SDL_EVENT_GAMEPAD_ADDED)
-        pad_labels = face_labels_of_type(SDL_GetGamepadTypeForID(event.gdevice.which));
+        controllers_page->pad_labels = face_labels_of_type(SDL_GetGamepadTypeForID(event.gdevice.which));
     else if (event.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN)
-        pad_labels = face_labels_of_type(SDL_GetGamepadTypeForID(event.gbutton.which));
-    if (waiting_action >= 0 && capture_binding_event(*this, event)) return true;
+        controllers_page->pad_labels = face_labels_of_type(SDL_GetGamepadTypeForID(event.gbutton.which));
+    if (controllers_page->waiting_action >= 0 && capture_binding_event(*this, event)) return true;
     switch (event.type) {
     case SDL_EVENT_GAMEPAD_ADDED:
-        controllers_page.pads_changed = true;
+        controllers_page->pads_changed = true;
         raise_gamepad_focus_on_arrival(*this);
         return false;
     case SDL_EVENT_GAMEPAD_REMOVED:
-        controllers_page.pads_changed = true;
+        controllers_page->pads_changed = true;
         return false;
     case SDL_EVENT_DROP_FILE: {
         if (!event.drop.data) return true;
         // The drop leaves the Controllers page; a binding left waiting would take the next
         // key unseen, and a test left on would keep the navigation off.
-        waiting_action = -1;
-        pad_testing = false;
+        controllers_page->waiting_action = -1;
+        controllers_page->pad_testing = false;
         const auto& pages = profile->extra_pages;
         int32_t taker = -1;
         if (page < static_cast<int32_t>(pages.size()) && pages[page].on_drop) taker = page;

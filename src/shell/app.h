@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/bindings.h"
-#include "controls/controllers_page_state.h"
 #include "features/feature_list.h"
 #include "features/features_page_state.h"
 #include "profile/game_profile.h"
@@ -26,6 +24,7 @@
 namespace zephr {
 
 struct ChooserState;
+struct ControllersPageState;
 struct GamePageState;
 struct GameRunState;
 struct RomSetState;
@@ -66,6 +65,12 @@ public:
     const char* page_label(int32_t i) const;
     void use_game_file(const std::string& path);
     bool game_running() const;  // the game started from here has not ended yet
+    // A binding waits for a press or a gamepad is under test: the Controllers page has the
+    // gamepad, and the navigation is off.
+    bool capturing_pad() const;
+    // The label on face or shoulder button `button` (face_label's numbering) of the gamepad
+    // in the user's hands.
+    const char* pad_face_label(int32_t button) const;
     PageContext context(Units content_width);
 
     void play();                                           // the Play button
@@ -103,15 +108,8 @@ public:
     std::unique_ptr<GameRunState> game_run;  // the game program and its process
     std::unique_ptr<SteamState> steam;  // "Add to Steam" and its last message
     std::unique_ptr<GamePageState> game_page;
-    bool pad_testing = false;  // a gamepad is under test on the Controllers page
-    ControllersPageState controllers_page;
-    BindingTable bindings{};
-    int32_t waiting_action = -1;
-    // The face labels of the gamepad that last arrived or was pressed; kept when it leaves, so
-    // the texts that name its buttons still speak of the gamepad in the user's hands.
-    FaceLabels pad_labels = FaceLabels::Unknown;
+    std::unique_ptr<ControllersPageState> controllers_page;  // with the bindings
     bool shown = false;
-    bool pad_capture_ended = false;
     NavigationState navigation;
     OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
     std::unique_ptr<ChooserState> chooser;  // the launcher's own file chooser

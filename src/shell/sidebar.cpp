@@ -64,11 +64,11 @@ void navigation_step(App& app) {
     bool pad_held = false;
     for (int k = ImGuiKey_GamepadStart; k <= ImGuiKey_GamepadRStickDown && !pad_held; ++k)
         pad_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));
-    const bool capturing = app.waiting_action >= 0 || app.pad_testing;
+    const bool capturing = app.capturing_pad();
     if (pad_held) {
         request_frames(2);
-    } else if (!capturing && app.pad_capture_ended) {
-        app.pad_capture_ended = false;
+    } else if (!capturing && app.navigation.pad_capture_ended) {
+        app.navigation.pad_capture_ended = false;
         show_nav_cursor(true);
     }
 
@@ -93,7 +93,7 @@ void navigation_step(App& app) {
     app.navigation.left_press_nav_id = 0;
     app.navigation.enter_page_requested = false;
 
-    if (capturing || app.pad_capture_ended || app.game_running() || app.navigation.popup_open ||
+    if (capturing || app.navigation.pad_capture_ended || app.game_running() || app.navigation.popup_open ||
         app.onscreen_keyboard.open) {
         app.navigation.scroll_page_to_top = false;
         return;

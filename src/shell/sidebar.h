@@ -23,6 +23,9 @@ struct NavigationState {
     uint32_t left_press_nav_id = 0;
     bool popup_open = false;
     uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
+    // A binding's wait or a gamepad's test has just ended, or the on-screen keyboard closed:
+    // the navigation stays off until the gamepad is let go, then shows its cursor.
+    bool pad_capture_ended = false;
 };
 
 // Before the root window: moves the focus between sidebar and page, switches pages.
