@@ -13,6 +13,7 @@
 #include "desktop/steam.h"
 #include "desktop/steam_state.h"
 #include "features/feature_query.h"
+#include "features/features_page_state.h"
 #include "features/presets.h"
 #include "run/chooser_state.h"
 #include "run/game_page_state.h"
@@ -45,7 +46,8 @@ App::App()
       steam(std::make_unique<SteamState>()),
       game_page(std::make_unique<GamePageState>()),
       controllers_page(std::make_unique<ControllersPageState>()),
-      chooser(std::make_unique<ChooserState>()) {
+      chooser(std::make_unique<ChooserState>()),
+      features_page(std::make_unique<FeaturesPageState>()) {
     game_run->game_program = game_program_names(base_folder);
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
     remove_stale_temporaries(launcher_settings.path);
@@ -108,9 +110,10 @@ void App::add_to_steam() { steam->steam_run.start(SteamOptions{steam_time_limit_
 
 void App::load_features() {
     const GameProgramNames& program = game_run->game_program;
-    query_feature_list(game_program_path(program), program.missing_text, features,
-                       features_error);
-    feature_index = index_features(features);
+    FeaturesPageState& state = *features_page;
+    query_feature_list(game_program_path(program), program.missing_text, state.features,
+                       state.features_error);
+    state.feature_index = index_features(state.features);
 }
 
 void App::use_game_file(const std::string& path) {

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "features/feature_list.h"
-#include "features/features_page_state.h"
 #include "profile/game_profile.h"
 #include "settings/ini.h"
 #include "shell/look.h"
@@ -25,6 +23,7 @@ namespace zephr {
 
 struct ChooserState;
 struct ControllersPageState;
+struct FeaturesPageState;
 struct GamePageState;
 struct GameRunState;
 struct RomSetState;
@@ -102,9 +101,6 @@ public:
     std::filesystem::path data_folder;
     std::filesystem::path base_folder;
     std::unique_ptr<RomSetState> rom_set;  // the chosen set, its check and the dialog's hand-over
-    std::vector<FeatureInfo> features;
-    std::string features_error;
-    FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
     std::unique_ptr<GameRunState> game_run;  // the game program and its process
     std::unique_ptr<SteamState> steam;  // "Add to Steam" and its last message
     std::unique_ptr<GamePageState> game_page;
@@ -113,7 +109,7 @@ public:
     NavigationState navigation;
     OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
     std::unique_ptr<ChooserState> chooser;  // the launcher's own file chooser
-    FeaturesPageState features_page;
+    std::unique_ptr<FeaturesPageState> features_page;  // with the feature list
 
 private:
     void draw_page_area(float width, float height);
