@@ -45,9 +45,9 @@ App::App()
       game_run(std::make_unique<GameRunState>()),
       steam(std::make_unique<SteamState>()),
       game_page(std::make_unique<GamePageState>()),
-      controllers_page(std::make_unique<ControllersPageState>()),
       chooser(std::make_unique<ChooserState>()),
-      features_page(std::make_unique<FeaturesPageState>()) {
+      features_page(std::make_unique<FeaturesPageState>()),
+      controllers_page(std::make_unique<ControllersPageState>()) {
     game_run->game_program = game_program_names(base_folder);
     // Saves killed part-way leave their temporary files; nothing else ever removes them.
     remove_stale_temporaries(launcher_settings.path);

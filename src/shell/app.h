@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "profile/game_profile.h"
 #include "settings/ini.h"
@@ -91,25 +90,29 @@ public:
     bool chooser_short_of_first_batch() const;
     int32_t chooser_listings_left() const;
 
-    // Members in the order of their declaration; each subsystem owns its own.
+    // The shell's own.
     const GameProfile* profile;
     SDL_Window* window = nullptr;
     bool attached = false;  // attach_window has run: the fonts exist
+    bool shown = false;
     int32_t page = 0;
     Ini launcher_settings;
     Ini game_settings;
     std::filesystem::path data_folder;
     std::filesystem::path base_folder;
+    NavigationState navigation;
+    OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
+
+    // Each page's and service's state, declared in its subsystem beside the page that uses it
+    // and held here from construction to destruction (never null), so that this header needs
+    // none of the pages' headers.
     std::unique_ptr<RomSetState> rom_set;  // the chosen set, its check and the dialog's hand-over
     std::unique_ptr<GameRunState> game_run;  // the game program and its process
     std::unique_ptr<SteamState> steam;  // "Add to Steam" and its last message
     std::unique_ptr<GamePageState> game_page;
-    std::unique_ptr<ControllersPageState> controllers_page;  // with the bindings
-    bool shown = false;
-    NavigationState navigation;
-    OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
     std::unique_ptr<ChooserState> chooser;  // the launcher's own file chooser
     std::unique_ptr<FeaturesPageState> features_page;  // with the feature list
+    std::unique_ptr<ControllersPageState> controllers_page;  // with the bindings
 
 private:
     void draw_page_area(float width, float height);

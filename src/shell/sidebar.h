@@ -10,7 +10,8 @@ namespace zephr {
 class App;
 
 // Where the keyboard and gamepad focus is and where it is asked to go: kept between frames
-// by the sidebar's navigation, which alone changes it.
+// by the sidebar's navigation, which alone changes it but for pad_capture_ended, which
+// whatever held the gamepad raises when it lets go.
 struct NavigationState {
     bool gamepad_focus_pending = false;
     bool first_focus_pending = true;
