@@ -222,7 +222,7 @@ void draw_binding_rows(App& app, Units w) {
     Row head = row_begin(w, title, narrow ? nullptr : hint, 350_u, units_of_px(heading_h));
     const ImVec2 columns = ImGui::GetCursorScreenPos();
     draw_text("Keyboard", kSemibold, t[kSecondaryText], 12.5f);
-    ImGui::SetCursorScreenPos(ImVec2(columns.x + px(180), columns.y));
+    ImGui::SetCursorScreenPos(ImVec2(columns.x + px(kBindingColumnStep), columns.y));
     draw_text("Gamepad", kSemibold, t[kSecondaryText], 12.5f);
     row_end(head);
 
@@ -248,9 +248,9 @@ void draw_binding_rows(App& app, Units w) {
         }
         const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad, state.pad_labels);
 
-        Row row = row_begin(w, profile.buttons[a].label, nullptr, 350_u, 34_u);
+        Row row = row_begin(w, profile.buttons[a].label, nullptr, 350_u, kBindingButtonHeight);
         const ImVec2 area = ImGui::GetCursorScreenPos();
-        if (binding_button(key_label, key_waits, 170_u, nullptr, "##key")) {
+        if (binding_button(key_label, key_waits, kBindingButtonWidth, nullptr, "##key")) {
             state.waiting_action = a;
             state.waiting_for_pad = false;
             state.waiting_since_ms = SDL_GetTicks();
@@ -258,8 +258,8 @@ void draw_binding_rows(App& app, Units w) {
             // The west button clears, as Backspace does in a wait: a pad has no Backspace.
             set_binding(app, p, false, a, 0, {});
         }
-        ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
-        if (binding_button(pad_label, pad_waits, 170_u, nullptr, "##pad")) {
+        ImGui::SetCursorScreenPos(ImVec2(area.x + px(kBindingColumnStep), area.y));
+        if (binding_button(pad_label, pad_waits, kBindingButtonWidth, nullptr, "##pad")) {
             state.waiting_action = a;
             state.waiting_for_pad = true;
             state.waiting_since_ms = SDL_GetTicks();

@@ -84,8 +84,8 @@ void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
     gap(20_u);
 }
 
-// The size of a row's control: a switch, or a choice list.
-constexpr Units kSwitchWidth = 42_u, kSwitchHeight = 24_u, kChoiceWidth = 190_u, kChoiceHeight = 36_u;
+// The width of a row's choice list; a switch is kSwitchWidth wide.
+constexpr Units kChoiceWidth = 190_u;
 
 void draw_feature_row(App& app, Units w, int32_t i, int32_t value) {
     const FeaturesPageState& state = *app.features_page;
@@ -100,7 +100,7 @@ void draw_feature_row(App& app, Units w, int32_t i, int32_t value) {
         }
         row_end(row);
     } else {
-        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kChoiceWidth, kChoiceHeight);
+        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kChoiceWidth, kControlHeight);
         int32_t choice = value;
         if (choice_list("##choice", f.choices, choice, kChoiceWidth)) {
             set_feature(app.game_settings, state.features, static_cast<size_t>(i), choice);
@@ -148,9 +148,9 @@ void measure_rows(App& app, Units w) {
     ImGui::PushFont(face_font(kSemibold), 12.5f);
     state.feature_spacing.heading = text_height("", 0);
     ImGui::PopFont();
-    state.feature_spacing.above_card = px(10);
+    state.feature_spacing.above_card = px(kCardTopGap);
     state.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
-    state.feature_spacing.below_card = px(24);
+    state.feature_spacing.below_card = px(kCardBottomGap);
 }
 
 // Draws the groups and rows that reach into the window, and those that keyboard and gamepad

@@ -90,10 +90,11 @@ void draw_file_chooser(App& app) {
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->Size.x - px(48), px(640)),
-                                    std::min(viewport->Size.y - px(48), px(520))));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(18), px(18)));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, px(14));
+    const float margin = px(kChooserWindowMargin);
+    ImGui::SetNextWindowSize(ImVec2(std::min(viewport->Size.x - margin, px(kChooserMaxWidth)),
+                                    std::min(viewport->Size.y - margin, px(kChooserMaxHeight))));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(kChooserPadding), px(kChooserPadding)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, px(kChooserRounding));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
@@ -102,7 +103,7 @@ void draw_file_chooser(App& app) {
         return;
     }
     const ThemeColors& t = theme_colors();
-    const float w = ImGui::GetWindowWidth() - px(36);
+    const float w = ImGui::GetWindowWidth() - px(2 * kChooserPadding);
 
     take_listing(app);
     draw_text("Choose the file", kSemibold, t[kText], 17);
@@ -118,7 +119,7 @@ void draw_file_chooser(App& app) {
     gap(12_u);
 
     const bool has_parent = chooser_has_parent(app.chooser->folder);
-    ImGui::BeginChild("##list", ImVec2(w, ImGui::GetContentRegionAvail().y - px(48)),
+    ImGui::BeginChild("##list", ImVec2(w, ImGui::GetContentRegionAvail().y - px(kChooserButtonRoom)),
                       ImGuiChildFlags_NavFlattened);
     const bool list_changed = app.chooser->list_changed;
     if (list_changed) {
@@ -172,7 +173,7 @@ void draw_file_chooser(App& app) {
     ImGui::EndChild();
     gap(12_u);
     bool close = button("Cancel", kButtonSecondary, true, 110_u, 36_u);
-    ImGui::SameLine(0, px(10));
+    ImGui::SameLine(0, px(kPopupButtonGap));
     // A set kept as loose files is a folder: this takes the folder shown as the set.
     const bool use_folder = button("Use this folder", kButtonSecondary, true, 150_u, 36_u);
     close |= ImGui::IsKeyPressed(ImGuiKey_Escape, false);

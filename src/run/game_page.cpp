@@ -59,7 +59,7 @@ void open_system_file_dialog(App& app) {
 
 void draw_status_mark(const Card& card, int32_t status) {
     const ThemeColors& t = theme_colors();
-    const ImVec2 centre(card.corner.x - px(14), card.corner.y + px(24));
+    const ImVec2 centre(card.corner.x - px(kStatusMarkLeft), card.corner.y + px(kStatusMarkDown));
     if (status == 0) check_mark(t[kSuccess], centre, 12_u);
     else if (status == 2) cross_mark(t[kError], centre, 12_u);
     else check_mark(t[kAccent], centre, 12_u);
@@ -114,7 +114,7 @@ void draw_display_card(App& app, Units w) {
         char id[96];
         std::snprintf(id, sizeof id, "##%s", option.name);
         const bool on = option_on(options, app.launcher_settings, option.name);
-        Row row = row_begin(w, option.label, option.hint, 42_u, 24_u);
+        Row row = row_begin(w, option.label, option.hint, kSwitchWidth, kSwitchHeight);
         if (toggle_switch(id, on)) {
             switch_display_option(options, app.launcher_settings, option.name, !on);
             app.launcher_settings.save();
@@ -132,7 +132,7 @@ void draw_sound_card(App& app, Units w) {
     const bool muted = app.launcher_settings.get("audio", "muted") == "1";
     Row row = row_begin(w, "Muted",
                         "Start the game with no sound. The game's menu switches it back on.",
-                        42_u, 24_u);
+                        kSwitchWidth, kSwitchHeight);
     if (toggle_switch("##muted", muted)) {
         app.launcher_settings.set("audio", "muted", muted ? "0" : "1");
         app.launcher_settings.save();

@@ -262,7 +262,7 @@ void App::draw_frame() {
 }
 
 void App::draw_page_area(float width, float height) {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(44), px(40)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(kPageMarginX), px(kPageMarginY)));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));  // the clear colour shows
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::BeginChild(static_cast<ImGuiID>(page + 100), ImVec2(width, height),
@@ -271,7 +271,7 @@ void App::draw_page_area(float width, float height) {
     page_area_hook(*this);
     // The page's column: a pixel width here, where the window's size is known, and units
     // from here on.
-    const Units content_width = std::min(720_u, units_of_px(width) - 2 * 44_u);
+    const Units content_width = std::min(kPageColumnWidth, units_of_px(width) - 2 * kPageMarginX);
     const int32_t extra = static_cast<int32_t>(profile->extra_pages.size());
     const int32_t game = profile->has_rom_set ? extra : -1;
     const int32_t features_page = extra + (profile->has_rom_set ? 1 : 0);
@@ -290,7 +290,7 @@ void App::draw_page_area(float width, float height) {
     const float keyboard_room = onscreen_keyboard.open
                                     ? std::max(keyboard_panel_height(onscreen_keyboard), height)
                                     : 0.0f;
-    ImGui::Dummy(ImVec2(0, px(40) + keyboard_room));
+    ImGui::Dummy(ImVec2(0, px(kPageMarginY) + keyboard_room));
     if (onscreen_keyboard.bring_field_up) {
         // Its field goes to the top of the view, so the results show between it and the keys.
         onscreen_keyboard.bring_field_up = false;
