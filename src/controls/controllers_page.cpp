@@ -16,6 +16,7 @@
 #include "controls/binding_storage.h"
 #include "controls/capture_rules.h"
 #include "controls/controllers.h"
+#include "controls/controllers_page_state.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
 #include "shell/look.h"
@@ -38,12 +39,14 @@ constexpr uint64_t kLeaveTestHoldMs = 1000;
 
 // Ends a test: the navigation comes back once the gamepad is let go, with the ring shown.
 void stop_testing(App& app) {
-    app.pad_testing = false;
-    app.controllers_page.leave_test_held_since_ms = 0;
-    app.pad_capture_ended = true;
+    ControllersPageState& state = *app.controllers_page;
+    state.pad_testing = false;
+    state.leave_test_held_since_ms = 0;
+    app.navigation.pad_capture_ended = true;
 }
 
 void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
+    ControllersPageState& state = *app.controllers_page;
     section_heading("CONNECTED");
     Card card;
     card_open(card, w);
@@ -56,12 +59,12 @@ void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int coun
         ImGui::PushID(i);
         const char* name = SDL_GetGamepadNameForID(pads[i]);
         Row row = row_begin(w, name ? name : "?", kRowNumbers[i], 110_u, 36_u);
-        const bool tested = i == app.controllers_page.tested_pad;
+        const bool tested = i == state.tested_pad;
         if (button(tested ? "Testing###test" : "Test###test",
                    tested ? kButtonPrimary : kButtonSecondary, true, 110_u, 36_u)) {
-            app.controllers_page.tested_pad = i;
-            app.pad_testing = true;
-            app.controllers_page.leave_test_held_since_ms = 0;
+            state.tested_pad = i;
+            state.pad_testing = true;
+            state.leave_test_held_since_ms = 0;
         }
         row_end(row);
         ImGui::PopID();
@@ -72,11 +75,12 @@ void draw_connected_card(App& app, Units w, const SDL_JoystickID* pads, int coun
 
 // The tested gamepad's held buttons and stick values, read afresh whenever a frame is drawn.
 void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
-    const SDL_JoystickID id = pads[std::min(app.controllers_page.tested_pad, count - 1)];
+    ControllersPageState& state = *app.controllers_page;
+    const SDL_JoystickID id = pads[std::min(state.tested_pad, count - 1)];
     SDL_Gamepad* pad = SDL_GetGamepadFromID(id);
     if (!pad) pad = SDL_OpenGamepad(id);  // the bindings below keep it open
     if (!pad) {
-        app.pad_testing = false;  // nothing to test: the navigation must not stay off
+        state.pad_testing = false;  // nothing to test: the navigation must not stay off
         return;
     }
 
@@ -105,14 +109,14 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     // While testing, only the east button held for a second leaves; every other press is
     // only shown.
     char leave[96] = "";
-    if (app.pad_testing) {
+    if (state.pad_testing) {
         const uint64_t now = SDL_GetTicks();
         if (!SDL_GetGamepadButton(pad, SDL_GAMEPAD_BUTTON_EAST)) {
-            app.controllers_page.leave_test_held_since_ms = 0;
-        } else if (app.controllers_page.leave_test_held_since_ms == 0) {
-            app.controllers_page.leave_test_held_since_ms = now;
+            state.leave_test_held_since_ms = 0;
+        } else if (state.leave_test_held_since_ms == 0) {
+            state.leave_test_held_since_ms = now;
             request_frames(2);
-        } else if (now - app.controllers_page.leave_test_held_since_ms >= kLeaveTestHoldMs) {
+        } else if (now - state.leave_test_held_since_ms >= kLeaveTestHoldMs) {
             stop_testing(app);
         } else {
             request_frames(2);  // the hold is timed on frames
@@ -130,7 +134,7 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     divider(w);
     row_end(row_begin(w, "Triggers", triggers, 0_u, 0_u));
     card_close(card);
-    if (app.pad_testing) {
+    if (state.pad_testing) {
         gap(8_u);
         draw_text(leave, kRegular, theme_colors()[kSecondaryText], 12.5f, w);
     }
@@ -145,31 +149,33 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
 // each time, so not every frame), and opens every new one once, so its presses reach the
 // capture; none is ever closed.
 void list_connected_pads(App& app) {
-    if (!app.controllers_page.pads_changed) return;
-    app.controllers_page.pads_changed = false;
-    app.controllers_page.connected_pads.clear();
+    ControllersPageState& state = *app.controllers_page;
+    if (!state.pads_changed) return;
+    state.pads_changed = false;
+    state.connected_pads.clear();
     int count = 0;
     SDL_JoystickID* pads = SDL_GetGamepads(&count);
     for (int i = 0; pads && i < count; ++i) {
-        app.controllers_page.connected_pads.push_back(pads[i]);
-        if (std::find(app.controllers_page.opened_pads.begin(), app.controllers_page.opened_pads.end(), pads[i]) != app.controllers_page.opened_pads.end())
+        state.connected_pads.push_back(pads[i]);
+        if (std::find(state.opened_pads.begin(), state.opened_pads.end(), pads[i]) != state.opened_pads.end())
             continue;
-        if (SDL_OpenGamepad(pads[i])) app.controllers_page.opened_pads.push_back(pads[i]);
+        if (SDL_OpenGamepad(pads[i])) state.opened_pads.push_back(pads[i]);
     }
     SDL_free(pads);
 }
 
 void draw_player_choice(App& app) {
+    ControllersPageState& state = *app.controllers_page;
     const int32_t players = used_players(*app.profile);
     const ImVec2 start = ImGui::GetCursorScreenPos();
     float x = start.x;
     if (players >= 2) {
         for (int32_t p = 0; p < players; ++p) {
             ImGui::SetCursorScreenPos(ImVec2(x, start.y));
-            if (button(kPlayerLabels[p], p == app.controllers_page.binding_player ? kButtonPrimary : kButtonSecondary,
+            if (button(kPlayerLabels[p], p == state.binding_player ? kButtonPrimary : kButtonSecondary,
                        true, 110_u, 36_u)) {
-                app.controllers_page.binding_player = p;
-                app.waiting_action = -1;
+                state.binding_player = p;
+                state.waiting_action = -1;
             }
             x = ImGui::GetItemRectMax().x + px(8);
         }
@@ -177,23 +183,24 @@ void draw_player_choice(App& app) {
     ImGui::SetCursorScreenPos(ImVec2(x, start.y));
     // Every key and button of the player at once, with no undo: asked first.
     if (button("Back to the usual layout", kButtonQuiet, true, 200_u, 36_u)) {
-        app.waiting_action = -1;
+        state.waiting_action = -1;
         open_question("##reset");
     }
     char text[96];
     if (players >= 2)
         std::snprintf(text, sizeof text, "Put player %d's keys and buttons back to the usual layout?",
-                      static_cast<int>(app.controllers_page.binding_player) + 1);
+                      static_cast<int>(state.binding_player) + 1);
     else
         std::snprintf(text, sizeof text, "Put the keys and buttons back to the usual layout?");
     if (question("##reset", text, "Reset", "Cancel") == Answer::Yes)
-        reset_player_bindings(app, app.controllers_page.binding_player);
+        reset_player_bindings(app, state.binding_player);
 }
 
 void draw_binding_rows(App& app, Units w) {
+    ControllersPageState& state = *app.controllers_page;
     const GameProfile& profile = *app.profile;
     const int32_t players = used_players(profile);
-    const int32_t p = std::clamp(app.controllers_page.binding_player, 0, std::max(players - 1, 0));
+    const int32_t p = std::clamp(state.binding_player, 0, std::max(players - 1, 0));
     const ThemeColors& t = theme_colors();
 
     ImGui::PushFont(face_font(kSemibold), 12.5f);
@@ -203,7 +210,7 @@ void draw_binding_rows(App& app, Units w) {
     std::snprintf(hint, sizeof hint,
                   "The keyboard and %s. Click or press %s on a button here, then press the key or "
                   "the gamepad button for it.",
-                  players >= 2 ? kPlayerPads[p] : "the gamepad", face_label(app.pad_labels, 0));
+                  players >= 2 ? kPlayerPads[p] : "the gamepad", face_label(state.pad_labels, 0));
     const char* title = players >= 2 ? kPlayerLabels[p] : "Buttons";
     // Beside the columns' headings a narrow window leaves the hint a sliver of a column, many
     // lines long: there it takes the card's width, above a row of the headings alone.
@@ -215,23 +222,23 @@ void draw_binding_rows(App& app, Units w) {
     Row head = row_begin(w, title, narrow ? nullptr : hint, 350_u, units_of_px(heading_h));
     const ImVec2 columns = ImGui::GetCursorScreenPos();
     draw_text("Keyboard", kSemibold, t[kSecondaryText], 12.5f);
-    ImGui::SetCursorScreenPos(ImVec2(columns.x + px(180), columns.y));
+    ImGui::SetCursorScreenPos(ImVec2(columns.x + px(kBindingColumnStep), columns.y));
     draw_text("Gamepad", kSemibold, t[kSecondaryText], 12.5f);
     row_end(head);
 
     for (int32_t a = 0; a < used_actions(profile); ++a) {
         divider(w);
         ImGui::PushID(a);
-        const ControlBinding& b = app.bindings[p][a];
-        const bool waiting = app.waiting_action == a;
-        const bool key_waits = waiting && !app.controllers_page.waiting_for_pad;
-        const bool pad_waits = waiting && app.controllers_page.waiting_for_pad;
+        const ControlBinding& b = state.bindings[p][a];
+        const bool waiting = state.waiting_action == a;
+        const bool key_waits = waiting && !state.waiting_for_pad;
+        const bool pad_waits = waiting && state.waiting_for_pad;
         // A wait counts down the seconds until it ends by itself.
         char waiting_label[32];
         if (waiting)
             std::snprintf(waiting_label, sizeof waiting_label, "%s %d",
                           key_waits ? "Press a key..." : "Press a button...",
-                          static_cast<int>(capture_seconds_left(app.controllers_page.waiting_since_ms, SDL_GetTicks())));
+                          static_cast<int>(capture_seconds_left(state.waiting_since_ms, SDL_GetTicks())));
         const char* key_label = "Not set";
         if (key_waits) {
             key_label = waiting_label;
@@ -239,23 +246,23 @@ void draw_binding_rows(App& app, Units w) {
             key_label = SDL_GetScancodeName(static_cast<SDL_Scancode>(b.key));
             if (!key_label || !*key_label) key_label = "none";
         }
-        const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad, app.pad_labels);
+        const char* pad_label = pad_waits ? waiting_label : pad_display_name(b.pad, state.pad_labels);
 
-        Row row = row_begin(w, profile.buttons[a].label, nullptr, 350_u, 34_u);
+        Row row = row_begin(w, profile.buttons[a].label, nullptr, 350_u, kBindingButtonHeight);
         const ImVec2 area = ImGui::GetCursorScreenPos();
-        if (binding_button(key_label, key_waits, 170_u, nullptr, "##key")) {
-            app.waiting_action = a;
-            app.controllers_page.waiting_for_pad = false;
-            app.controllers_page.waiting_since_ms = SDL_GetTicks();
+        if (binding_button(key_label, key_waits, kBindingButtonWidth, nullptr, "##key")) {
+            state.waiting_action = a;
+            state.waiting_for_pad = false;
+            state.waiting_since_ms = SDL_GetTicks();
         } else if (focused_item_pad_pressed(ImGuiKey_GamepadFaceLeft)) {
             // The west button clears, as Backspace does in a wait: a pad has no Backspace.
             set_binding(app, p, false, a, 0, {});
         }
-        ImGui::SetCursorScreenPos(ImVec2(area.x + px(180), area.y));
-        if (binding_button(pad_label, pad_waits, 170_u, nullptr, "##pad")) {
-            app.waiting_action = a;
-            app.controllers_page.waiting_for_pad = true;
-            app.controllers_page.waiting_since_ms = SDL_GetTicks();
+        ImGui::SetCursorScreenPos(ImVec2(area.x + px(kBindingColumnStep), area.y));
+        if (binding_button(pad_label, pad_waits, kBindingButtonWidth, nullptr, "##pad")) {
+            state.waiting_action = a;
+            state.waiting_for_pad = true;
+            state.waiting_since_ms = SDL_GetTicks();
         } else if (focused_item_pad_pressed(ImGuiKey_GamepadFaceLeft)) {
             set_binding(app, p, true, a, 0, {});
         }
@@ -265,15 +272,16 @@ void draw_binding_rows(App& app, Units w) {
 }
 
 void draw_bindings(App& app, Units w) {
+    ControllersPageState& state = *app.controllers_page;
     section_heading("BUTTONS");
     gap(10_u);
     // A click anywhere ends a wait; one on a binding button starts the new wait on release.
-    if (app.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.waiting_action = -1;
+    if (state.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) state.waiting_action = -1;
     // Left alone, a wait ends as it was, and the focus ring comes back on the binding that
     // waited as after a press that ended it.
-    if (app.waiting_action >= 0 && capture_seconds_left(app.controllers_page.waiting_since_ms, SDL_GetTicks()) == 0) {
-        app.waiting_action = -1;
-        app.pad_capture_ended = true;
+    if (state.waiting_action >= 0 && capture_seconds_left(state.waiting_since_ms, SDL_GetTicks()) == 0) {
+        state.waiting_action = -1;
+        app.navigation.pad_capture_ended = true;
     }
     draw_player_choice(app);
     Card card;
@@ -287,10 +295,10 @@ void draw_bindings(App& app, Units w) {
                   "with nothing, and left alone it ends as it was after 5 seconds. %s on a "
                   "binding leaves it with nothing. Giving a key or a button that is in use swaps "
                   "the two. A gamepad's left stick always works as the directions.",
-                  face_label(app.pad_labels, 2));
+                  face_label(state.pad_labels, 2));
     draw_text(help, kRegular, theme_colors()[kSecondaryText], 12.5f, w);
     gap(24_u);
-    if (app.waiting_action >= 0) request_frames(2);
+    if (state.waiting_action >= 0) request_frames(2);
 }
 
 void draw_help(App& app, Units w) {
@@ -308,6 +316,7 @@ void draw_help(App& app, Units w) {
 }  // namespace
 
 void draw_controllers_page(App& app, Units w) {
+    ControllersPageState& state = *app.controllers_page;
     const ThemeColors& t = theme_colors();
     draw_text("Controllers", kSemibold, t[kText], 28);
     gap(8_u);
@@ -318,16 +327,16 @@ void draw_controllers_page(App& app, Units w) {
     settings_notice_line(app.game_settings, w);
 
     // A click or Escape ends a test as well, for the mouse and the keyboard.
-    if (app.pad_testing &&
+    if (state.pad_testing &&
         (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)))
         stop_testing(app);
     list_connected_pads(app);
-    const SDL_JoystickID* pads = app.controllers_page.connected_pads.data();
-    const int count = static_cast<int>(app.controllers_page.connected_pads.size());
-    if (count > 0) app.controllers_page.tested_pad = std::clamp(app.controllers_page.tested_pad, 0, count - 1);
+    const SDL_JoystickID* pads = state.connected_pads.data();
+    const int count = static_cast<int>(state.connected_pads.size());
+    if (count > 0) state.tested_pad = std::clamp(state.tested_pad, 0, count - 1);
     draw_connected_card(app, w, pads, count);
     if (count > 0) draw_test_card(app, w, pads, count);
-    else app.pad_testing = false;
+    else state.pad_testing = false;
 
     if (used_actions(*app.profile) > 0) draw_bindings(app, w);
     if (!app.profile->help_sections.empty()) draw_help(app, w);

@@ -13,6 +13,7 @@
 
 #include "features/feature_rows.h"
 #include "features/feature_search.h"
+#include "features/features_page_state.h"
 #include "features/presets.h"
 #include "shell/app.h"
 #include "shell/look.h"
@@ -41,12 +42,13 @@ void draw_head(const GameProfile& profile, Units w) {
 }
 
 void draw_preset_list(App& app) {
+    const FeaturesPageState& state = *app.features_page;
     char pure[256];
     std::snprintf(pure, sizeof pure, "Pure: as %s", app.profile->pure_description);
     const char* const items[3] = {pure, "Enhanced: recommended", "Custom"};
     int32_t index = preset_index(current_preset(app.game_settings));
     if (choice_list("##preset", items, 3, index, 280_u)) {
-        set_preset(app.game_settings, app.features, kPresetNames[index]);
+        set_preset(app.game_settings, state.features, kPresetNames[index]);
         app.game_settings.save();
     }
     gap(26_u);
@@ -55,7 +57,7 @@ void draw_preset_list(App& app) {
 // The search field, then the words typed so far (this frame's typing included), the features
 // they leave in view and, while there are words, the count line.
 void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
-    FeaturesPageState& state = app.features_page;
+    FeaturesPageState& state = *app.features_page;
     // Keyboard focus, not only the navigation focus: typing goes straight into the field.
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_F) ||
         ImGui::IsKeyChordPressed(ImGuiMod_Super | ImGuiKey_F))
@@ -64,7 +66,7 @@ void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
                  &app.onscreen_keyboard);
     split_search_words(state.feature_search, words);
     if (!state.feature_layout_made || state.feature_layout_search != words.lowered) {
-        arrange_features(app.feature_index, words, layout);
+        arrange_features(state.feature_index, words, layout);
         state.feature_layout_search = words.lowered;
         state.feature_layout_made = true;
         state.feature_places_made = false;
@@ -76,31 +78,32 @@ void draw_search(App& app, Units w, SearchWords& words, FeatureLayout& layout) {
             std::snprintf(line, sizeof line, "No features match.");
         else
             std::snprintf(line, sizeof line, "%d of %d features", static_cast<int>(layout.visible),
-                          static_cast<int>(app.features.size()));
+                          static_cast<int>(state.features.size()));
         draw_text(line, kRegular, theme_colors()[kSecondaryText], 12.5f);
     }
     gap(20_u);
 }
 
-// The size of a row's control: a switch, or a choice list.
-constexpr Units kSwitchWidth = 42_u, kSwitchHeight = 24_u, kChoiceWidth = 190_u, kChoiceHeight = 36_u;
+// The width of a row's choice list; a switch is kSwitchWidth wide.
+constexpr Units kChoiceWidth = 190_u;
 
 void draw_feature_row(App& app, Units w, int32_t i, int32_t value) {
-    const FeatureInfo& f = app.features[i];
+    const FeaturesPageState& state = *app.features_page;
+    const FeatureInfo& f = state.features[i];
     // Two lines may share an id; the list position keeps their widgets apart.
     ImGui::PushID(i);
     if (f.choices.empty()) {
         Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kSwitchWidth, kSwitchHeight);
         if (toggle_switch("##on", value != 0)) {
-            set_feature(app.game_settings, app.features, static_cast<size_t>(i), value == 0 ? 1 : 0);
+            set_feature(app.game_settings, state.features, static_cast<size_t>(i), value == 0 ? 1 : 0);
             app.game_settings.save();
         }
         row_end(row);
     } else {
-        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kChoiceWidth, kChoiceHeight);
+        Row row = row_begin(w, f.title.c_str(), f.description.c_str(), kChoiceWidth, kControlHeight);
         int32_t choice = value;
         if (choice_list("##choice", f.choices, choice, kChoiceWidth)) {
-            set_feature(app.game_settings, app.features, static_cast<size_t>(i), choice);
+            set_feature(app.game_settings, state.features, static_cast<size_t>(i), choice);
             app.game_settings.save();
         }
         row_end(row);
@@ -117,37 +120,37 @@ float text_height(const char* text, float wrap) {
 // the rows: measured again only when the width, the scale, the list or the fonts change (a
 // font merged in for another script's names may widen glyphs and so wrap texts anew).
 void measure_rows(App& app, Units w) {
-    FeaturesPageState& state = app.features_page;
+    FeaturesPageState& state = *app.features_page;
     const int font_sources = face_font(kRegular)->Sources.Size;
     if (state.feature_rows_width == w && state.feature_rows_scale == ui_scale() &&
         state.feature_rows_font_sources == font_sources &&
-        state.feature_row_heights.size() == app.features.size())
+        state.feature_row_heights.size() == state.features.size())
         return;
     state.feature_rows_width = w;
     state.feature_rows_scale = ui_scale();
     state.feature_rows_font_sources = font_sources;
     state.feature_places_made = false;
     std::vector<float>& heights = state.feature_row_heights;
-    heights.assign(app.features.size(), 2 * px(kRowPadding));
+    heights.assign(state.features.size(), 2 * px(kRowPadding));
     auto wrap_of = [&](const FeatureInfo& f) {
         return row_text_wrap_px(w, f.choices.empty() ? kSwitchWidth : kChoiceWidth);
     };
     ImGui::PushFont(face_font(kRegular), 14);
-    for (size_t i = 0; i < app.features.size(); ++i)
-        heights[i] += text_height(app.features[i].title.c_str(), wrap_of(app.features[i]));
+    for (size_t i = 0; i < state.features.size(); ++i)
+        heights[i] += text_height(state.features[i].title.c_str(), wrap_of(state.features[i]));
     ImGui::PopFont();
     ImGui::PushFont(face_font(kRegular), 12.5f);
-    for (size_t i = 0; i < app.features.size(); ++i) {
-        const FeatureInfo& f = app.features[i];
+    for (size_t i = 0; i < state.features.size(); ++i) {
+        const FeatureInfo& f = state.features[i];
         if (!f.description.empty()) heights[i] += px(kRowDescriptionGap) + text_height(f.description.c_str(), wrap_of(f));
     }
     ImGui::PopFont();
     ImGui::PushFont(face_font(kSemibold), 12.5f);
     state.feature_spacing.heading = text_height("", 0);
     ImGui::PopFont();
-    state.feature_spacing.above_card = px(10);
+    state.feature_spacing.above_card = px(kCardTopGap);
     state.feature_spacing.divider = std::max(1.0f, std::floor(ui_scale()));
-    state.feature_spacing.below_card = px(24);
+    state.feature_spacing.below_card = px(kCardBottomGap);
 }
 
 // Draws the groups and rows that reach into the window, and those that keyboard and gamepad
@@ -157,7 +160,7 @@ void measure_rows(App& app, Units w) {
 // lengths down the list, each drawn as the rows it touches. A move by one row needs the row
 // beyond each edge of the view as well, so those two are always included.
 void draw_rows_in_view(App& app, Units w) {
-    FeaturesPageState& state = app.features_page;
+    FeaturesPageState& state = *app.features_page;
     const FeatureLayout& layout = state.feature_layout;
     const FeaturePlaces& places = state.feature_places;
     const FeatureSpacing& spacing = state.feature_spacing;
@@ -172,7 +175,7 @@ void draw_rows_in_view(App& app, Units w) {
         const float card_top = origin.y + places.card_tops[group];
         ImGui::SetCursorScreenPos(ImVec2(origin.x, card_top - spacing.above_card - spacing.heading));
         const int32_t first_feature = layout.order[layout.group_starts[group]];
-        section_heading(app.feature_index.headings[app.feature_index.group_of[first_feature]].c_str());
+        section_heading(state.feature_index.headings[state.feature_index.group_of[first_feature]].c_str());
         draw_list->AddRectFilled(ImVec2(origin.x, card_top),
                                  ImVec2(origin.x + px(w), origin.y + places.card_bottoms[group]),
                                  theme_colors()[kCard], px(kCardRounding));
@@ -218,21 +221,21 @@ void draw_rows_in_view(App& app, Units w) {
 }  // namespace
 
 void draw_features_page(App& app, Units w) {
-    FeaturesPageState& state = app.features_page;
+    FeaturesPageState& state = *app.features_page;
     const ThemeColors& t = theme_colors();
     draw_head(*app.profile, w);
     settings_notice_line(app.game_settings, w);
     // A preset chosen before the list is in would set none of its features.
-    if (app.loading) {
+    if (app.loading()) {
         draw_text("Asking the game for its features\xE2\x80\xA6", kRegular, t[kSecondaryText], 14);
         return;
     }
     if (app.profile->offers_presets) draw_preset_list(app);
-    if (!app.features_error.empty()) {
-        draw_text(app.features_error.c_str(), kRegular, t[kError], 14, w);
+    if (!state.features_error.empty()) {
+        draw_text(state.features_error.c_str(), kRegular, t[kError], 14, w);
         return;
     }
-    if (app.features.empty()) {
+    if (state.features.empty()) {
         draw_text("No optional features yet.", kRegular, t[kSecondaryText], 14);
         return;
     }
@@ -242,8 +245,8 @@ void draw_features_page(App& app, Units w) {
     draw_search(app, w, words, layout);
 
     if (state.shown_values_generation != app.game_settings.generation() ||
-        state.shown_feature_values.size() != app.features.size()) {
-        feature_values(app.game_settings, app.features, state.shown_feature_values);
+        state.shown_feature_values.size() != state.features.size()) {
+        feature_values(app.game_settings, state.features, state.shown_feature_values);
         state.shown_values_generation = app.game_settings.generation();
     }
     measure_rows(app, w);

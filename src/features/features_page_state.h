@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the Features page keeps between frames: the search text, and what it works out from
-// the list, each kept until what it comes from changes, so that a frame at rest rebuilds
+// What the Features page keeps between frames: the game program's feature list with its
+// error and its search index, the search text, and what it works out from the list, each kept until what it comes from changes, so that a frame at rest rebuilds
 // nothing and allocates nothing. The values are kept until the settings change (their
 // generation), the arrangement until the search words do, the rows' heights until the width,
 // the scale or the fonts do, and the rows' places until either of those.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/feature_list.h"
 #include "features/feature_rows.h"
 #include "features/feature_search.h"
 #include "shell/look.h"
@@ -17,6 +18,9 @@
 namespace zephr {
 
 struct FeaturesPageState {
+    std::vector<FeatureInfo> features;  // as the start's loading read them
+    std::string features_error;
+    FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
     char feature_search[128] = {};
     FeatureLayout feature_layout;
     std::string feature_layout_search;  // the lowered search text it was arranged for

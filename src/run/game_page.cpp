@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Game page: the ROM set and its check, the display and sound switches, Play, the line
-// that says why Play is off or how the game ended, and the Steam card. It keeps no state:
-// everything is decided each frame from App, the settings files and the file system.
+// that says why Play is off or how the game ended, and the Steam card. It keeps no state but
+// the texts it rebuilds in place (GamePageState): everything is decided each frame from App,
+// the settings files and the file system.
 #include <SDL3/SDL_dialog.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -13,10 +14,14 @@
 #include <system_error>
 
 #include "base/wake.h"
+#include "desktop/steam_state.h"
 #include "profile/game_command_line.h"
 #include "run/display_options.h"
 #include "run/file_chooser.h"
+#include "run/game_page_state.h"
+#include "run/game_run_state.h"
 #include "run/play_flow.h"
+#include "run/rom_set_state.h"
 #include "settings/settings_notice.h"
 #include "shell/app.h"
 #include "shell/look.h"
@@ -34,9 +39,9 @@ namespace {
 void SDLCALL file_dialog_done(void* userdata, const char* const* files, int) {
     App* app = static_cast<App*>(userdata);
     {
-        std::lock_guard<std::mutex> lock(app->mutex);
-        if (!files) app->system_dialog_failed = true;
-        else if (files[0]) app->pending_path = files[0];
+        std::lock_guard<std::mutex> lock(app->rom_set->mutex);
+        if (!files) app->rom_set->system_dialog_failed = true;
+        else if (files[0]) app->rom_set->pending_path = files[0];
     }
     wake_frame_loop();
 }
@@ -46,14 +51,15 @@ void open_system_file_dialog(App& app) {
     static const SDL_DialogFileFilter filter = {app.profile->rom_filter_name,
                                                 app.profile->rom_filter_pattern};
     std::string start;
-    if (!app.game_path.empty()) start = fs::path(app.game_path).parent_path().string();
+    const std::string& chosen = app.rom_set->game_path;
+    if (!chosen.empty()) start = fs::path(chosen).parent_path().string();
     SDL_ShowOpenFileDialog(file_dialog_done, &app, app.window, &filter, 1,
                            start.empty() ? nullptr : start.c_str(), false);
 }
 
 void draw_status_mark(const Card& card, int32_t status) {
     const ThemeColors& t = theme_colors();
-    const ImVec2 centre(card.corner.x - px(14), card.corner.y + px(24));
+    const ImVec2 centre(card.corner.x - px(kStatusMarkLeft), card.corner.y + px(kStatusMarkDown));
     if (status == 0) check_mark(t[kSuccess], centre, 12_u);
     else if (status == 2) cross_mark(t[kError], centre, 12_u);
     else check_mark(t[kAccent], centre, 12_u);
@@ -73,14 +79,14 @@ void hand_start_focus(App& app, bool enabled) {
 
 void draw_rom_card(App& app, Units w, int32_t status, const char* message) {
     const GameProfile& profile = *app.profile;
-    const bool checking = app.checking;
-    const bool chosen = !app.game_path.empty();
+    const bool checking = app.rom_set->checking;
+    const bool chosen = !app.rom_set->game_path.empty();
     section_heading(profile.rom_section_title);
     Card card;
     card_open(card, w);
     // Only a path is cut at the front, where its least telling part is; the sentence shown
     // before a choice wraps like any row's title.
-    const char* first = chosen ? ellipsize_front(app.game_path.c_str(), kRegular, 14, w - 200_u, app.rom_text)
+    const char* first = chosen ? ellipsize_front(app.rom_set->game_path.c_str(), kRegular, 14, w - 200_u, app.game_page->rom_text)
                                : profile.rom_placeholder;
     const char* second = checking ? "Checking\xE2\x80\xA6" : chosen ? message : "";
     Row row = row_begin(w, first, second, 130_u, 36_u);
@@ -108,7 +114,7 @@ void draw_display_card(App& app, Units w) {
         char id[96];
         std::snprintf(id, sizeof id, "##%s", option.name);
         const bool on = option_on(options, app.launcher_settings, option.name);
-        Row row = row_begin(w, option.label, option.hint, 42_u, 24_u);
+        Row row = row_begin(w, option.label, option.hint, kSwitchWidth, kSwitchHeight);
         if (toggle_switch(id, on)) {
             switch_display_option(options, app.launcher_settings, option.name, !on);
             app.launcher_settings.save();
@@ -126,7 +132,7 @@ void draw_sound_card(App& app, Units w) {
     const bool muted = app.launcher_settings.get("audio", "muted") == "1";
     Row row = row_begin(w, "Muted",
                         "Start the game with no sound. The game's menu switches it back on.",
-                        42_u, 24_u);
+                        kSwitchWidth, kSwitchHeight);
     if (toggle_switch("##muted", muted)) {
         app.launcher_settings.set("audio", "muted", muted ? "0" : "1");
         app.launcher_settings.save();
@@ -153,14 +159,14 @@ void draw_message_line(App& app, Units w, bool program_found, bool running) {
     char line[512];
     const char* text = nullptr;
     if (!program_found) {
-        text = app.game_program.missing_text.c_str();
-    } else if (!app.start_error.empty()) {
-        text = app.start_error.c_str();
+        text = app.game_run->game_program.missing_text.c_str();
+    } else if (!app.game_run->start_error.empty()) {
+        text = app.game_run->start_error.c_str();
     } else if (settings_notice(app.launcher_settings, line, sizeof line)) {
         text = line;  // the choices on this page go to launcher.ini
-    } else if (!running && app.game_process.exit_code() != 0) {
+    } else if (!running && app.game_run->game_process.exit_code() != 0) {
         std::snprintf(line, sizeof line, "The game stopped with code %d.",
-                      static_cast<int>(app.game_process.exit_code()));
+                      static_cast<int>(app.game_run->game_process.exit_code()));
         text = line;
     }
     if (!text) return;
@@ -173,10 +179,10 @@ void draw_steam_card(App& app, Units w, bool play_enabled) {
     section_heading("STEAM");
     Card card;
     card_open(card, w);
-    const bool working = app.steam_run.working();
+    const bool working = app.steam->steam_run.working();
     const char* second = working ? "Adding to Steam\xE2\x80\xA6"
-                         : !app.steam_message.empty()
-                             ? app.steam_message.c_str()
+                         : !app.steam->steam_message.empty()
+                             ? app.steam->steam_message.c_str()
                              : "Adds \"Quorvex\" (straight into the game) and \"Quorvex Launcher\" "
                                "to your Steam library, to play from Game Mode.";
     Row row = row_begin(w, "Play from Steam", second, 150_u, 36_u);
@@ -200,18 +206,18 @@ void draw_game_page(App& app, Units w) {
 
     int32_t status;
     {
-        std::lock_guard<std::mutex> lock(app.mutex);
-        status = app.check_status;
-        app.shown_check_message = app.check_message;  // reuses the copy's memory
+        std::lock_guard<std::mutex> lock(app.rom_set->mutex);
+        status = app.rom_set->check_status;
+        app.game_page->shown_check_message = app.rom_set->check_message;  // reuses the copy's memory
     }
-    draw_rom_card(app, w, status, app.shown_check_message.c_str());
+    draw_rom_card(app, w, status, app.game_page->shown_check_message.c_str());
     if (!profile.options.empty()) draw_display_card(app, w);
     if (profile.mute_option) draw_sound_card(app, w);
     gap(28_u);
 
-    const bool program_found = game_program_present(app.game_program);
-    const bool running = app.game_process.running();
-    const bool play_enabled = !app.checking && status != 2 && program_found && !running;
+    const bool program_found = game_program_present(app.game_run->game_program);
+    const bool running = app.game_running();
+    const bool play_enabled = !app.rom_set->checking && status != 2 && program_found && !running;
     if (profile.show_features_summary) draw_features_summary(app);
     if (button(running ? "Playing\xE2\x80\xA6###play" : "Play###play", kButtonPrimary, play_enabled, 200_u, 48_u))
         app.play();

@@ -6,30 +6,27 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_video.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "controls/bindings.h"
-#include "controls/controllers_page_state.h"
-#include "desktop/steam_run.h"
-#include "features/feature_list.h"
-#include "features/features_page_state.h"
 #include "profile/game_profile.h"
-#include "run/chooser_listing.h"
-#include "run/game_process.h"
-#include "run/play_flow.h"
 #include "settings/ini.h"
 #include "shell/look.h"
 #include "shell/onscreen_keyboard.h"
 #include "shell/sidebar.h"
 
 namespace zephr {
+
+struct ChooserState;
+struct ControllersPageState;
+struct FeaturesPageState;
+struct GamePageState;
+struct GameRunState;
+struct RomSetState;
+struct SteamState;
 
 // What a page that a game profile adds is handed; points into the App, lives for one call.
 struct PageContext {
@@ -58,10 +55,13 @@ public:
     // keyboard tables or the font atlas.
     void attach_window(SDL_Window* window_handle);
     // Once the first frame is on the screen: the game's feature list and the check of the set
-    // to start with run on check_thread, and the pages show them as under way until
+    // to start with run on the check thread, and the pages show them as under way until
     // draw_frame takes their results in. A path handed to use_game_file before this call is
     // checked in place of the stored set.
     void start_loading();
+    // The feature list and the first check are not taken in yet (interface thread).
+    bool loading() const;
+    bool rom_set_checking() const;  // the chosen set's check is under way
     void window_shown();
     bool handle_event(const SDL_Event& event);
     void draw_frame();
@@ -70,6 +70,13 @@ public:
     // Sidebar label of page i, derived from the profile on every use.
     const char* page_label(int32_t i) const;
     void use_game_file(const std::string& path);
+    bool game_running() const;  // the game started from here has not ended yet
+    // A binding waits for a press or a gamepad is under test: the Controllers page has the
+    // gamepad, and the navigation is off.
+    bool capturing_pad() const;
+    // The label on face or shoulder button `button` (face_label's numbering) of the gamepad
+    // in the user's hands.
+    const char* pad_face_label(int32_t button) const;
     PageContext context(Units content_width);
 
     void play();                                           // the Play button
@@ -83,79 +90,42 @@ public:
     void reload_game_settings_if_changed();
     void open_file_chooser();                              // the launcher's own chooser
     void load_chooser_folder(const std::filesystem::path& folder);
+    // The chooser's reading of its folder, which scripted presses and screenshots wait for:
+    // read to its end; still short of its first batch; folders left before they were read to
+    // the end, so far.
+    bool chooser_read() const;
+    bool chooser_short_of_first_batch() const;
+    int32_t chooser_listings_left() const;
 
-    // Members in the order of their declaration; each subsystem owns its own.
+    // The shell's own.
     const GameProfile* profile;
     SDL_Window* window = nullptr;
     bool attached = false;  // attach_window has run: the fonts exist
+    bool shown = false;
     int32_t page = 0;
     Ini launcher_settings;
     Ini game_settings;
     std::filesystem::path data_folder;
     std::filesystem::path base_folder;
-    std::mutex mutex;  // guards pending_path, system_dialog_failed, check_status, check_message, loaded
-    std::string pending_path;
-    std::string game_path;
-    int32_t check_status = 2;
-    std::string check_message;
-    std::atomic<bool> checking{false};
-    std::thread check_thread;
-    // Start-up: the feature list and the first check are not taken in yet (interface thread).
-    bool loading = true;
-    std::vector<FeatureInfo> features;
-    std::string features_error;
-    FeatureIndex feature_index;  // the search texts and groups of `features`, made with them
-    GameProcess game_process;
-    bool was_running = false;
-    std::string start_error;
-    std::string steam_message;
-    SteamRun steam_run;  // "Add to Steam" while it works; its message goes to steam_message
-    bool pad_testing = false;  // a gamepad is under test on the Controllers page
-    ControllersPageState controllers_page;
-    BindingTable bindings{};
-    int32_t waiting_action = -1;
-    // The face labels of the gamepad that last arrived or was pressed; kept when it leaves, so
-    // the texts that name its buttons still speak of the gamepad in the user's hands.
-    FaceLabels pad_labels = FaceLabels::Unknown;
-    bool shown = false;
-    bool pad_capture_ended = false;
     NavigationState navigation;
     OnscreenKeyboard onscreen_keyboard;  // types into a text field for a gamepad
-    bool chooser_open_requested = false;
-    bool chooser_list_changed = false;
-    std::filesystem::path chooser_folder;
-    ChooserListing chooser_listing;  // the shown folder's entries, read beside the interface
-    int32_t chooser_focused_row = 0;  // entry index of the focused row, -1 for ".."
-    bool chooser_scroll_to_focus = false;
-    bool chooser_focus_first = false;  // focus the first entry once it comes in  // the focused row moved when the entries were sorted
-    int32_t chooser_listings_left = 0;  // folders left before they were read to the end
-    bool system_dialog_failed = false;  // guarded by mutex: the system's dialog reported an error
-    GameProgramNames game_program;  // built once from base_folder
 
-    // Texts a page rebuilds every frame, kept here so that once grown they are rebuilt in
-    // place without allocating: the check message copied out from under the mutex, and
-    // fitted paths.
-    std::string shown_check_message;
-    std::string rom_text;
-    std::string chooser_folder_text;
-    std::string chooser_row_text;
-    FeaturesPageState features_page;
+    // Each page's and service's state, declared in its subsystem beside the page that uses it
+    // and held here from construction to destruction (never null), so that this header needs
+    // none of the pages' headers.
+    std::unique_ptr<RomSetState> rom_set;  // the chosen set, its check and the dialog's hand-over
+    std::unique_ptr<GameRunState> game_run;  // the game program and its process
+    std::unique_ptr<SteamState> steam;  // "Add to Steam" and its last message
+    std::unique_ptr<GamePageState> game_page;
+    std::unique_ptr<ChooserState> chooser;  // the launcher's own file chooser
+    std::unique_ptr<FeaturesPageState> features_page;  // with the feature list
+    std::unique_ptr<ControllersPageState> controllers_page;  // with the bindings
 
 private:
-    // What start_loading's thread hands over, under `mutex`.
-    struct Loaded {
-        std::vector<FeatureInfo> features;
-        std::string features_error;
-        std::string path;
-        CheckResult check;
-        bool keep = false;  // a named or found set, to be stored in launcher.ini
-    };
-    void check_start_set(std::string path, bool keep, Loaded& done) const;
+    // What start_loading's thread works on and hands over; defined beside the App's code.
+    struct StartLoad;
+    std::unique_ptr<StartLoad> start_load;
     void take_loaded();
-    bool load_started = false;
-    bool start_set_given = false;
-    std::atomic<bool> load_finished{false};
-    Loaded loaded;
 
     void draw_page_area(float width, float height);
     // Index of the Game page in the page list (after the profile's own pages).

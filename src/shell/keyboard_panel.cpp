@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controls/bindings.h"
 #include "shell/app.h"
 #include "shell/look.h"
 
@@ -26,11 +25,11 @@ constexpr float kHelpSize = 12.5f;
 constexpr float kHelpLine = 17;  // the legend's two lines, apart
 
 // The legend's two lines, by the labels of the gamepad in the user's hands.
-void write_legend(char (&first)[128], char (&second)[128], FaceLabels labels) {
+void write_legend(char (&first)[128], char (&second)[128], const App& app) {
     std::snprintf(first, sizeof first, "%s types  \u00b7  %s deletes, held down clears all  \u00b7  %s space",
-                  face_label(labels, 0), face_label(labels, 2), face_label(labels, 3));
+                  app.pad_face_label(0), app.pad_face_label(2), app.pad_face_label(3));
     std::snprintf(second, sizeof second, "%s and %s move the cursor  \u00b7  Start done  \u00b7  %s closes",
-                  face_label(labels, 9), face_label(labels, 10), face_label(labels, 1));
+                  app.pad_face_label(9), app.pad_face_label(10), app.pad_face_label(1));
 }
 
 float panel_height_px() {
@@ -119,7 +118,7 @@ void draw_keyboard_panel(App& app) {
     // The press that opened the keyboard is not also its first key.
     if (ImGui::GetFrameCount() != keyboard.opened_frame && !apply_gamepad(keyboard)) {
         keyboard.close();
-        app.pad_capture_ended = true;  // the closing button is no press for the page
+        app.navigation.pad_capture_ended = true;  // the closing button is no press for the page
         return;
     }
 
@@ -178,7 +177,7 @@ void draw_keyboard_panel(App& app) {
     const float help_top = rect.Min.y + px(kMargin) + kKeyboardRows * (key_h + gap) - gap + px(kHelpGap);
     ImGui::PushFont(face_font(kRegular), kHelpSize);
     char legend[2][128];
-    write_legend(legend[0], legend[1], app.pad_labels);
+    write_legend(legend[0], legend[1], app);
     for (int line = 0; line < 2; ++line) {
         const ImVec2 help = ImGui::CalcTextSize(legend[line]);
         dl->AddText(ImVec2(std::round(std::max(rect.Min.x + px(kMargin), rect.GetCenter().x - help.x / 2)),

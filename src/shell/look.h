@@ -64,6 +64,74 @@ constexpr Units kRowInset = 18_u;
 constexpr Units kRowPadding = 14_u;
 constexpr Units kRowDescriptionGap = 3_u;
 constexpr Units kRowControlGap = 24_u;
+// A card's distance below its heading, and the next heading's below the card.
+constexpr Units kCardTopGap = 10_u;
+constexpr Units kCardBottomGap = 24_u;
+
+// The page area right of the sidebar: its inner margins (the top one is also the room left
+// under the page) and the widest the page's column gets.
+constexpr Units kPageMarginX = 44_u;
+constexpr Units kPageMarginY = 40_u;
+constexpr Units kPageColumnWidth = 720_u;
+
+// The sidebar: where its title, subtitle and footer line sit, and its entries.
+constexpr Units kSidebarTextLeft = 24_u;
+constexpr Units kSidebarTitleTop = 28_u;
+constexpr Units kSidebarSubtitleTop = 50_u;
+constexpr Units kSidebarFooterRise = 36_u;  // the footer line's top above the window's bottom
+constexpr Units kSidebarEntryLeft = 20_u;
+constexpr Units kSidebarEntriesTop = 100_u;
+constexpr Units kSidebarEntryPitch = 38_u;
+constexpr Units kSidebarEntryWidth = 180_u;
+// What the focus keeps between itself and the page's edges when it moves (a row's worth),
+// and how far the right stick scrolls the page in a second when pushed all the way.
+constexpr Units kFocusViewMargin = 48_u;
+constexpr Units kStickScrollPerSecond = 1100_u;
+
+// The widgets' shared shapes: the height of a control (a sidebar entry, a search field, a
+// choice list) and its corners, a list row's corners, the inset of a control's label (the
+// compact one in list rows and binding buttons), the room a button leaves around its label,
+// a switch, a binding button, the focus ring, and the lines of the check and cross marks
+// (and the search lens's handle) and of the chevron (and the lens).
+constexpr Units kControlHeight = 36_u;
+constexpr Units kControlRounding = 10_u;
+constexpr Units kListRowRounding = 8_u;
+constexpr Units kControlTextInset = 14_u;
+constexpr Units kCompactTextInset = 12_u;
+constexpr Units kButtonTextRoom = 40_u;
+constexpr Units kSwitchWidth = 42_u;
+constexpr Units kSwitchHeight = 24_u;
+constexpr Units kBindingButtonHeight = 34_u;
+constexpr Units kFocusRingWidth = 2.5_u;
+constexpr Units kFocusRingGap = 3_u;  // outside the item, for a ring that is not inset
+constexpr Units kMarkLine = 1.8_u;
+constexpr Units kThinLine = 1.6_u;
+// The search field's room for its lens on the left and its clear button on the right.
+constexpr Units kSearchIconRoom = 34_u;
+// A choice list's open list: the most it is high, and its inner margin.
+constexpr Units kChoiceListMaxHeight = 320_u;
+constexpr Units kChoiceListPadding = 6_u;
+
+// The launcher's own file chooser: the most it is wide and high, the least it leaves of the
+// window around it, its inner margin and corners, and the room under its list for buttons.
+constexpr Units kChooserMaxWidth = 640_u;
+constexpr Units kChooserMaxHeight = 520_u;
+constexpr Units kChooserWindowMargin = 48_u;
+constexpr Units kChooserPadding = 18_u;
+constexpr Units kChooserRounding = 14_u;
+constexpr Units kChooserButtonRoom = 48_u;
+// Between two buttons side by side in a popup.
+constexpr Units kPopupButtonGap = 10_u;
+
+// The Game page's check or cross for the set: its centre left of and below the card's
+// top-left corner, in the page's margin.
+constexpr Units kStatusMarkLeft = 14_u;
+constexpr Units kStatusMarkDown = 24_u;
+
+// The Controllers page's binding rows: a binding button's width and the step from the key
+// column to the gamepad column.
+constexpr Units kBindingButtonWidth = 170_u;
+constexpr Units kBindingColumnStep = 180_u;
 
 void set_dark_theme(bool dark);
 bool dark_theme();

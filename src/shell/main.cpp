@@ -303,8 +303,8 @@ int run_window(const zephr::CommandLine& cl) {
             continue;
         }
         // The on-screen keyboard takes the gamepad for itself while it is open.
-        set_navigation(app->waiting_action < 0 && !app->pad_capture_ended && !app->pad_testing &&
-                       !app->game_process.running() && !app->onscreen_keyboard.open);
+        set_navigation(!app->capturing_pad() && !app->navigation.pad_capture_ended &&
+                       !app->game_running() && !app->onscreen_keyboard.open);
         // Fonts for names in other scripts join the atlas between frames, never inside one.
         if (zephr::load_wanted_glyphs()) zephr::request_frames(3);
         const Uint64 now = SDL_GetTicksNS();

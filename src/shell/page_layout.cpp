@@ -38,7 +38,7 @@ void row_end(const Row& row) {
 }
 
 void card_open(Card& card, Units width) {
-    gap(10_u);
+    gap(kCardTopGap);
     card_begin(card);
     card.width_px = px(width);  // the page's column, which may be narrower than the window
 }

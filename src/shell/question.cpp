@@ -32,7 +32,7 @@ Answer question(const char* id, const char* text, const char* yes_label, const c
     // The safe answer has the focus when the question opens, so a second press of the same
     // button changes nothing.
     ImGui::SetItemDefaultFocus();
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetItemRectMax().x + px(10), row.y));
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetItemRectMax().x + px(kPopupButtonGap), row.y));
     if (button(yes_label, kButtonPrimary, true, 110_u, 36_u)) answer = Answer::Yes;
     if (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false))
         answer = Answer::No;

@@ -289,12 +289,11 @@ void ScriptPlayer::before_frame(App& app) {
     }
     // A folder the chooser is still reading is waited for, so the script's moves land on the
     // rows it means; one large enough to fill a batch is moved in while it is read.
-    const ChooserListing& listing = app.chooser_listing;
-    held = !listing.done() && listing.size() < ChooserListing::kBatch;
+    held = app.chooser_short_of_first_batch();
     // A press waits at its first frame while the start's loading or a check is under way, so
     // that it is made whole once they end, however many frames they take.
     const bool press_begins = frame_counter >= 10 && (frame_counter - 10) % 8 == 0;
-    if (press_begins && (app.loading || app.checking)) held = true;
+    if (press_begins && (app.loading() || app.rom_set_checking())) held = true;
     if (frame_counter <= 9 || position >= script.size() || app.busy() || held) return;
     if (resting) {
         if (!rest_pressed.load()) return;
@@ -383,10 +382,10 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
             return true;
         }
         if (prefix.empty()) return true;
-        if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
+        if (++frame_counter > 44 && !app.busy() && app.chooser_read()) {
             if (!capture(renderer, prefix + ".png")) return false;
             std::printf("items laid out: %d\n", static_cast<int>(items_laid_out()));
-            std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left));
+            std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left()));
             std::fflush(stdout);
             frame_counter = 0;
             return false;
@@ -394,7 +393,7 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
         return true;
     }
     if (prefix.empty()) return true;
-    if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
+    if (++frame_counter > 44 && !app.busy() && app.chooser_read()) {
         if (!capture(renderer, prefix + std::to_string(screenshot_index) + ".png")) return false;
         ++screenshot_index;
         frame_counter = 0;

@@ -64,11 +64,11 @@ void navigation_step(App& app) {
     bool pad_held = false;
     for (int k = ImGuiKey_GamepadStart; k <= ImGuiKey_GamepadRStickDown && !pad_held; ++k)
         pad_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));
-    const bool capturing = app.waiting_action >= 0 || app.pad_testing;
+    const bool capturing = app.capturing_pad();
     if (pad_held) {
         request_frames(2);
-    } else if (!capturing && app.pad_capture_ended) {
-        app.pad_capture_ended = false;
+    } else if (!capturing && app.navigation.pad_capture_ended) {
+        app.navigation.pad_capture_ended = false;
         show_nav_cursor(true);
     }
 
@@ -93,7 +93,7 @@ void navigation_step(App& app) {
     app.navigation.left_press_nav_id = 0;
     app.navigation.enter_page_requested = false;
 
-    if (capturing || app.pad_capture_ended || app.game_process.running() || app.navigation.popup_open ||
+    if (capturing || app.navigation.pad_capture_ended || app.game_running() || app.navigation.popup_open ||
         app.onscreen_keyboard.open) {
         app.navigation.scroll_page_to_top = false;
         return;
@@ -136,29 +136,33 @@ void draw_sidebar(App& app, float height) {
     ImGuiContext& g = *GImGui;
     const ImVec2 origin = ImGui::GetMainViewport()->Pos;
     const ThemeColors& t = theme_colors();
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + px(28)));
+    const float text_left = origin.x + px(kSidebarTextLeft);
+    ImGui::SetCursorScreenPos(ImVec2(text_left, origin.y + px(kSidebarTitleTop)));
     draw_text("Quorvex", kSemibold, t[kText], 17);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + px(50)));
+    ImGui::SetCursorScreenPos(ImVec2(text_left, origin.y + px(kSidebarSubtitleTop)));
     draw_text(app.profile->subtitle, kRegular, t[kSecondaryText], 12.5f);
 
     // The indicator slides to the selected row instead of jumping.
     const float row = animate(ImGui::GetID("nav-indicator"), static_cast<float>(app.page), 18);
-    const ImVec2 indicator(origin.x + px(20), origin.y + px(100) + row * px(38));
+    const float entry_left = origin.x + px(kSidebarEntryLeft);
+    const float entries_top = origin.y + px(kSidebarEntriesTop);
+    const ImVec2 indicator(entry_left, entries_top + row * px(kSidebarEntryPitch));
     ImGui::GetWindowDrawList()->AddRectFilled(
-        indicator, ImVec2(indicator.x + px(180), indicator.y + px(36)), t[kControlHovered], px(10));
+        indicator, ImVec2(indicator.x + px(kSidebarEntryWidth), indicator.y + px(kControlHeight)), t[kControlHovered],
+        px(kControlRounding));
 
     const int32_t current = app.page;
     const ImGuiID focus_id = g.NavId;
     bool on_sidebar = false;
     for (int32_t i = 0; i < app.page_count(); ++i) {
-        ImGui::SetCursorScreenPos(ImVec2(origin.x + px(20), origin.y + px(100) + i * px(38)));
+        ImGui::SetCursorScreenPos(ImVec2(entry_left, entries_top + i * px(kSidebarEntryPitch)));
         ImGui::PushID(i);
         const char* label = app.page_label(i);
         const ImGuiID entry_id = ImGui::GetID(label);
         const bool selected = i == current;
         // While the focus is in the page only the current entry can take it, so a move out of
         // the page to the left lands there.
-        if (nav_button(label, selected, selected || app.navigation.focus_in_sidebar, 180_u)) app.page = i;
+        if (nav_button(label, selected, selected || app.navigation.focus_in_sidebar, kSidebarEntryWidth)) app.page = i;
         if (focus_id != 0 && entry_id == focus_id) {
             on_sidebar = true;
             if (page_follows_entry(app.navigation.last_nav_id, focus_id, app.navigation.focus_in_sidebar,
@@ -174,8 +178,8 @@ void draw_sidebar(App& app, float height) {
     app.navigation.last_nav_id = focus_id;
     app.navigation.focus_in_sidebar = on_sidebar;
 
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + px(24), origin.y + height - px(36)));
-    draw_text("Not affiliated with Ardentis.", kRegular, t[kFaintText], 11.5f, 180_u);
+    ImGui::SetCursorScreenPos(ImVec2(text_left, origin.y + height - px(kSidebarFooterRise)));
+    draw_text("Not affiliated with Ardentis.", kRegular, t[kFaintText], 11.5f, kSidebarEntryWidth);
 }
 
 void page_area_hook(App& app) {
@@ -187,7 +191,7 @@ void page_area_hook(App& app) {
     const float d = ImGui::GetKeyData(ImGuiKey_GamepadRStickDown)->AnalogValue -
                     ImGui::GetKeyData(ImGuiKey_GamepadRStickUp)->AnalogValue;
     if (d != 0 && !app.navigation.popup_open) {
-        const float scroll = ImGui::GetScrollY() + d * px(1100) * ImGui::GetIO().DeltaTime;
+        const float scroll = ImGui::GetScrollY() + d * px(kStickScrollPerSecond) * ImGui::GetIO().DeltaTime;
         ImGui::SetScrollY(std::clamp(scroll, 0.0f, ImGui::GetScrollMaxY()));
     }
 }
@@ -214,7 +218,7 @@ void keep_focus_in_view(App& app, float view_bottom) {
     item.TranslateY(window->Scroll.y - base);
     // A row's gap between the focus and the window's edge, so the next row shows what comes.
     const float scroll = scroll_to_show(item.Min.y, item.Max.y, window->InnerRect.Min.y,
-                                        std::min(view_bottom, window->InnerRect.Max.y), px(48),
+                                        std::min(view_bottom, window->InnerRect.Max.y), px(kFocusViewMargin),
                                         base, window->ScrollMax.y);
     if (scroll != base) {
         ImGui::SetScrollY(scroll);

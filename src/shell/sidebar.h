@@ -10,7 +10,8 @@ namespace zephr {
 class App;
 
 // Where the keyboard and gamepad focus is and where it is asked to go: kept between frames
-// by the sidebar's navigation, which alone changes it.
+// by the sidebar's navigation, which alone changes it but for pad_capture_ended, which
+// whatever held the gamepad raises when it lets go.
 struct NavigationState {
     bool gamepad_focus_pending = false;
     bool first_focus_pending = true;
@@ -23,6 +24,9 @@ struct NavigationState {
     uint32_t left_press_nav_id = 0;
     bool popup_open = false;
     uint32_t focus_in_view_id = 0;  // the focused item last brought into the page's view
+    // A binding's wait or a gamepad's test has just ended, or the on-screen keyboard closed:
+    // the navigation stays off until the gamepad is let go, then shows its cursor.
+    bool pad_capture_ended = false;
 };
 
 // Before the root window: moves the focus between sidebar and page, switches pages.

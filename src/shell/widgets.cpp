@@ -63,8 +63,8 @@ ItemState item_behaviour(const ImRect& bb, ImGuiID id, bool enabled, bool focusa
 void focus_ring(ImGuiID id, const ImRect& bb, float radius, bool inset, bool nav_excluded) {
     ImGuiContext& g = *GImGui;
     if (id == 0 || g.NavId != id || !g.NavCursorVisible || nav_excluded) return;
-    const float t = std::max(2.0f, px(2.5f));
-    const float offset = inset ? -t / 2 : t / 2 + px(3);
+    const float t = std::max(2.0f, px(kFocusRingWidth));
+    const float offset = inset ? -t / 2 : t / 2 + px(kFocusRingGap);
     ImRect ring = bb;
     ring.Expand(offset);
     ImRect clip = bb;
@@ -119,7 +119,7 @@ bool button(const char* label, int style, bool enabled, Units min_width, Units h
     const float h = px(height);
     const float text_size = height >= 44_u ? 16.0f : 14.0f;
     const ImVec2 ts = label_size(label, kSemibold, text_size);
-    const float w = std::max(ts.x + px(40), px(min_width));
+    const float w = std::max(ts.x + px(kButtonTextRoom), px(min_width));
     const ImRect bb = rect_at_cursor(w, h);
     const ItemState s = item_behaviour(bb, id, enabled, enabled);
     if (!s.visible) return false;
@@ -164,7 +164,7 @@ bool nav_button(const char* label, bool selected, bool focusable, Units width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(label);
-    const ImRect bb = rect_at_cursor(px(width), px(36));
+    const ImRect bb = rect_at_cursor(px(width), px(kControlHeight));
     const ItemState s = item_behaviour(bb, id, true, focusable);
     if (!s.visible) return false;
 
@@ -173,11 +173,11 @@ bool nav_button(const char* label, bool selected, bool focusable, Units width) {
     const float chosen = animate(id + 2, as_float(selected), 18);
     ImDrawList* dl = window->DrawList;
     // The selected look itself is the sidebar's sliding indicator.
-    if (hover > 0) dl->AddRectFilled(bb.Min, bb.Max, with_alpha(t[kControl], 0.6f * hover), px(10));
+    if (hover > 0) dl->AddRectFilled(bb.Min, bb.Max, with_alpha(t[kControl], 0.6f * hover), px(kControlRounding));
     draw_label(dl, label, chosen > 0.5f ? kSemibold : kRegular, 14,
-               mix_colors(t[kSecondaryText], t[kText], chosen), bb.Min.x + px(14), bb.Min.y,
+               mix_colors(t[kSecondaryText], t[kText], chosen), bb.Min.x + px(kControlTextInset), bb.Min.y,
                bb.GetHeight());
-    focus_ring(id, bb, px(10), true, last_item_nav_excluded());
+    focus_ring(id, bb, px(kControlRounding), true, last_item_nav_excluded());
     return s.pressed;
 }
 
@@ -194,10 +194,10 @@ bool list_row(const char* label, bool selected, Units width) {
     const float chosen = animate(id + 2, as_float(selected), 18);
     const ImU32 fill = mix_colors(with_alpha(t[kControl], 0.7f * hover), t[kControlHovered], chosen);
     ImDrawList* dl = window->DrawList;
-    dl->AddRectFilled(bb.Min, bb.Max, fill, px(8));
-    draw_label(dl, label, selected ? kSemibold : kRegular, 14, t[kText], bb.Min.x + px(12),
+    dl->AddRectFilled(bb.Min, bb.Max, fill, px(kListRowRounding));
+    draw_label(dl, label, selected ? kSemibold : kRegular, 14, t[kText], bb.Min.x + px(kCompactTextInset),
                bb.Min.y, bb.GetHeight());
-    focus_ring(id, bb, px(8), true, last_item_nav_excluded());
+    focus_ring(id, bb, px(kListRowRounding), true, last_item_nav_excluded());
     return s.pressed;
 }
 
@@ -206,7 +206,7 @@ bool binding_button(const char* label, bool waiting, Units width, ImRect* rect_o
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(id_text ? id_text : label);
-    const ImRect bb = rect_at_cursor(px(width), px(34));
+    const ImRect bb = rect_at_cursor(px(width), px(kBindingButtonHeight));
     if (rect_out) *rect_out = bb;
     const ItemState s = item_behaviour(bb, id, !waiting, true);
     if (!s.visible) return false;
@@ -217,12 +217,12 @@ bool binding_button(const char* label, bool waiting, Units width, ImRect* rect_o
     const ImU32 fill =
         mix_colors(mix_colors(t[kControl], t[kControlHovered], hover), t[kAccentWash], wait);
     ImDrawList* dl = window->DrawList;
-    dl->AddRectFilled(bb.Min, bb.Max, fill, px(10));
-    if (wait > 0.01f) dl->AddRect(bb.Min, bb.Max, with_alpha(t[kAccent], wait), px(10), 0, px(1.5f));
+    dl->AddRectFilled(bb.Min, bb.Max, fill, px(kControlRounding));
+    if (wait > 0.01f) dl->AddRect(bb.Min, bb.Max, with_alpha(t[kAccent], wait), px(kControlRounding), 0, px(1.5f));
     const ImVec4 clip(bb.Min.x, bb.Min.y, bb.Max.x - px(8), bb.Max.y);
-    draw_label(dl, label, kRegular, 13, waiting ? t[kAccent] : t[kText], bb.Min.x + px(12),
+    draw_label(dl, label, kRegular, 13, waiting ? t[kAccent] : t[kText], bb.Min.x + px(kCompactTextInset),
                bb.Min.y, bb.GetHeight(), &clip);
-    focus_ring(id, bb, px(10), false, last_item_nav_excluded());
+    focus_ring(id, bb, px(kControlRounding), false, last_item_nav_excluded());
     return s.pressed;
 }
 
@@ -234,7 +234,7 @@ bool toggle_switch(const char* id_text, bool on) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(id_text);
-    const float w = px(42), h = px(24);
+    const float w = px(kSwitchWidth), h = px(kSwitchHeight);
     const ImRect bb = rect_at_cursor(w, h);
     const ItemState s = item_behaviour(bb, id, true, true);
     if (!s.visible) return false;
@@ -267,7 +267,7 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     if (window->SkipItems) return false;
     const ImGuiID id = window->GetID(id_text);
     const float width_px = px(width);
-    const ImRect bb = rect_at_cursor(width_px, px(36));
+    const ImRect bb = rect_at_cursor(width_px, px(kControlHeight));
     const ThemeColors& t = theme_colors();
     ImDrawList* dl = window->DrawList;
 
@@ -291,16 +291,16 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     const bool mouse_over = ImGui::IsMouseHoveringRect(bb.Min, bb.Max) &&
                             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const float active = animate(id + 1, as_float(editing || mouse_over), 22);
-    dl->AddRectFilled(bb.Min, bb.Max, mix_colors(t[kControl], t[kControlHovered], active), px(10));
+    dl->AddRectFilled(bb.Min, bb.Max, mix_colors(t[kControl], t[kControlHovered], active), px(kControlRounding));
 
     const ImVec2 lens(bb.Min.x + px(19), bb.Min.y + bb.GetHeight() / 2 - px(1));
-    dl->AddCircle(lens, px(5), t[kSecondaryText], 0, px(1.6f));
+    dl->AddCircle(lens, px(5), t[kSecondaryText], 0, px(kThinLine));
     dl->AddLine(ImVec2(lens.x + px(3.6f), lens.y + px(3.6f)),
-                ImVec2(lens.x + px(7.5f), lens.y + px(7.5f)), t[kSecondaryText], px(1.8f));
+                ImVec2(lens.x + px(7.5f), lens.y + px(7.5f)), t[kSecondaryText], px(kMarkLine));
 
     ImGui::PushFont(face_font(kRegular), 14);
     const float text_top = std::round(bb.Min.y + (bb.GetHeight() - ImGui::GetFontSize()) / 2);
-    ImGui::SetCursorScreenPos(ImVec2(bb.Min.x + px(34), text_top));
+    ImGui::SetCursorScreenPos(ImVec2(bb.Min.x + px(kSearchIconRoom), text_top));
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
@@ -309,7 +309,7 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     // While the on-screen keyboard serves the field, the text is drawn here below with its
     // caret, scrolled to keep the caret in view.
     ImGui::PushStyleColor(ImGuiCol_Text, served ? IM_COL32(0, 0, 0, 0) : t[kText]);
-    const float text_left = bb.Min.x + px(34), view_width = width_px - px(70);
+    const float text_left = bb.Min.x + px(kSearchIconRoom), view_width = width_px - px(70);
     ImGui::SetNextItemWidth(view_width);
     bool changed = ImGui::InputTextWithHint("##text", hint, buffer, capacity);
     if (served) {
@@ -339,7 +339,7 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     ImGui::PopFont();
 
     if (buffer[0] != '\0') {
-        const ImRect clear(ImVec2(bb.Max.x - px(34), bb.Min.y), bb.Max);
+        const ImRect clear(ImVec2(bb.Max.x - px(kSearchIconRoom), bb.Min.y), bb.Max);
         const ImGuiID clear_id = window->GetID("##clear");
         ImGui::SetCursorScreenPos(clear.Min);
         const ItemState s = item_behaviour(clear, clear_id, true, false);
@@ -358,7 +358,7 @@ bool search_field(const char* id_text, char* buffer, size_t capacity, const char
     // The field as one item in the layout, whatever its parts moved the cursor to.
     ImGui::SetCursorScreenPos(bb.Min);
     ImGui::ItemSize(bb.GetSize());
-    focus_ring(input_id, bb, px(10), false, false);
+    focus_ring(input_id, bb, px(kControlRounding), false, false);
     return changed;
 }
 
@@ -376,7 +376,7 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
     const ImGuiID id = window->GetID(id_text);
     const ImGuiID popup_id = ImHashStr("##choices", 0, id);
     const ImGuiID opening_key = id + 3;
-    const ImRect bb = rect_at_cursor(px(width), px(36));
+    const ImRect bb = rect_at_cursor(px(width), px(kControlHeight));
     const ItemState s = item_behaviour(bb, id, true, true);
     if (!s.visible) return false;
 
@@ -384,14 +384,14 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
     const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
     const float hover = animate(id + 1, as_float(s.hovered || open), 22);
     ImDrawList* dl = window->DrawList;
-    dl->AddRectFilled(bb.Min, bb.Max, mix_colors(t[kControl], t[kControlHovered], hover), px(10));
+    dl->AddRectFilled(bb.Min, bb.Max, mix_colors(t[kControl], t[kControlHovered], hover), px(kControlRounding));
     if (index >= 0 && index < count) {
         const ImVec4 clip(bb.Min.x, bb.Min.y, bb.Max.x - px(30), bb.Max.y);
-        draw_label(dl, label(index), kRegular, 14, t[kText], bb.Min.x + px(14), bb.Min.y,
+        draw_label(dl, label(index), kRegular, 14, t[kText], bb.Min.x + px(kControlTextInset), bb.Min.y,
                    bb.GetHeight(), &clip);
     }
     chevron(t[kSecondaryText], true, ImVec2(bb.Max.x - px(18), bb.GetCenter().y), 8_u);
-    focus_ring(id, bb, px(10), false, last_item_nav_excluded());
+    focus_ring(id, bb, px(kControlRounding), false, last_item_nav_excluded());
 
     if (s.pressed) {
         ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
@@ -403,14 +403,14 @@ bool choice_list_of(const char* id_text, int32_t count, Label label, int32_t& in
     // The list opens where all of it is inside the window: below the field, else above it,
     // else over it with a scroll of its own. A row outside the window could be picked unseen.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const float pad = px(6);
-    const float wanted = std::min(static_cast<float>(count) * px(kListRowHeight) + 2 * pad, px(320));
+    const float pad = px(kChoiceListPadding);
+    const float wanted = std::min(static_cast<float>(count) * px(kListRowHeight) + 2 * pad, px(kChoiceListMaxHeight));
     const PopupPlace place = place_popup(bb.Min.y, bb.Max.y, wanted, px(6), viewport->Pos.y,
                                          viewport->Pos.y + viewport->Size.y, px(8));
     const float left = std::max(viewport->Pos.x, std::min(bb.Min.x, viewport->Pos.x + viewport->Size.x - w));
     ImGui::SetNextWindowPos(ImVec2(left, place.top));
     ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, place.height));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(6), px(6)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pad, pad));
     const bool began = ImGui::BeginPopupEx(
         popup_id, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
@@ -476,7 +476,7 @@ void card_end(Card& card) {
     card.draw_list->ChannelsSetCurrent(0);
     const float bottom = ImGui::GetCursorScreenPos().y;
     card.draw_list->AddRectFilled(card.corner, ImVec2(card.corner.x + card.width_px, bottom),
-                                  theme_colors()[kCard], px(14));
+                                  theme_colors()[kCard], px(kCardRounding));
     card.draw_list->ChannelsMerge();
     card.draw_list = nullptr;
 }
@@ -485,8 +485,8 @@ void divider(Units width) {
     const float width_px = px(width);
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const float h = std::max(1.0f, std::floor(ui_scale()));
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(pos.x + px(18), pos.y),
-                                              ImVec2(pos.x + width_px - px(18), pos.y + h),
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(pos.x + px(kRowInset), pos.y),
+                                              ImVec2(pos.x + width_px - px(kRowInset), pos.y + h),
                                               theme_colors()[kDivider]);
     ImGui::Dummy(ImVec2(width_px, h));
 }
@@ -495,14 +495,14 @@ void check_mark(ImU32 colour, ImVec2 c, Units size) {
     const float g = px(size) / 2;
     const ImVec2 points[3] = {ImVec2(c.x - g, c.y), ImVec2(c.x - 0.3f * g, c.y + 0.65f * g),
                               ImVec2(c.x + g, c.y - 0.6f * g)};
-    ImGui::GetWindowDrawList()->AddPolyline(points, 3, colour, ImDrawFlags_None, px(1.8f));
+    ImGui::GetWindowDrawList()->AddPolyline(points, 3, colour, ImDrawFlags_None, px(kMarkLine));
 }
 
 void cross_mark(ImU32 colour, ImVec2 c, Units size) {
     const float d = 0.45f * px(size);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddLine(ImVec2(c.x - d, c.y - d), ImVec2(c.x + d, c.y + d), colour, px(1.8f));
-    dl->AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), colour, px(1.8f));
+    dl->AddLine(ImVec2(c.x - d, c.y - d), ImVec2(c.x + d, c.y + d), colour, px(kMarkLine));
+    dl->AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), colour, px(kMarkLine));
 }
 
 void chevron(ImU32 colour, bool down, ImVec2 c, Units size) {
@@ -510,7 +510,7 @@ void chevron(ImU32 colour, bool down, ImVec2 c, Units size) {
     const float tip = down ? g / 2 : -g / 2;
     const ImVec2 points[3] = {ImVec2(c.x - g, c.y - tip), ImVec2(c.x, c.y + tip),
                               ImVec2(c.x + g, c.y - tip)};
-    ImGui::GetWindowDrawList()->AddPolyline(points, 3, colour, ImDrawFlags_None, px(1.6f));
+    ImGui::GetWindowDrawList()->AddPolyline(points, 3, colour, ImDrawFlags_None, px(kThinLine));
 }
 
 }  // namespace zephr

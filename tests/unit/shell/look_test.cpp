@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -81,12 +82,52 @@ TEST(Look, ColourMixingIsPerChannelWithAlpha) {
     EXPECT_EQ(zephr::with_alpha(IM_COL32(10, 20, 30, 200), 0.55f), IM_COL32(10, 20, 30, 110));
 }
 
-TEST(Look, ThemesFollowTheDarkFlag) {
-    zephr::set_dark_theme(true);
-    EXPECT_EQ(zephr::theme_colors()[zephr::kBackground], IM_COL32(0x12, 0x12, 0x14, 0xff));
-    zephr::set_dark_theme(false);
-    EXPECT_EQ(zephr::theme_colors()[zephr::kBackground], IM_COL32(0xff, 0xff, 0xff, 0xff));
-    EXPECT_EQ(zephr::theme_colors()[zephr::kAccentWash], IM_COL32(0xe0, 0x28, 0x7d, 0x24));
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(ImU32 colour) {
+    const ImVec4 c = ImGui::ColorConvertU32ToFloat4(colour);
+    auto linear = [](float v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.x) + 0.7152 * linear(c.y) + 0.0722 * linear(c.z);
+}
+
+double contrast(ImU32 a, ImU32 b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(Look, TheDarkFlagPicksAThemeWhoseTextReads) {
+    using namespace zephr;
+    set_dark_theme(true);
+    const ThemeColors dark = theme_colors();
+    set_dark_theme(false);
+    const ThemeColors light = theme_colors();
+    for (bool is_dark : {true, false}) {
+        const ThemeColors& t = is_dark ? dark : light;
+        SCOPED_TRACE(is_dark ? "dark" : "light");
+        // Light text on a dark ground, or dark text on a light one.
+        EXPECT_EQ(luminance(t[kBackground]) < luminance(t[kText]), is_dark);
+        // Text reads on every surface it is drawn on; a secondary line and an error message
+        // still read as small text; the marks and rings stand out as shapes.
+        for (int ground : {kBackground, kSidebar, kCard, kControl, kControlHovered})
+            EXPECT_GE(contrast(t[kText], t[ground]), 7.0) << "ground " << ground;
+        for (int ground : {kBackground, kSidebar, kCard}) {
+            EXPECT_GE(contrast(t[kSecondaryText], t[ground]), 4.5) << "ground " << ground;
+            EXPECT_GE(contrast(t[kError], t[ground]), 4.5) << "ground " << ground;
+            EXPECT_GE(contrast(t[kAccent], t[ground]), 3.0) << "ground " << ground;
+            EXPECT_GE(contrast(t[kSuccess], t[ground]), 3.0) << "ground " << ground;
+        }
+        EXPECT_GE(contrast(t[kOnPrimary], t[kPrimary]), 7.0);
+        EXPECT_GE(contrast(t[kOnPrimary], t[kPrimaryHovered]), 7.0);
+        // Text, secondary text and faint text, in falling strength.
+        EXPECT_GT(contrast(t[kText], t[kBackground]), contrast(t[kSecondaryText], t[kBackground]));
+        EXPECT_GT(contrast(t[kSecondaryText], t[kBackground]), contrast(t[kFaintText], t[kBackground]));
+        // Only the accent's wash and the overlay let what is under them show.
+        for (int i = 0; i < kThemeColorCount; ++i) {
+            const bool translucent = i == kAccentWash || i == kOverlay;
+            EXPECT_EQ(((t[i] >> IM_COL32_A_SHIFT) & 0xff) < 0xff, translucent) << "colour " << i;
+        }
+    }
 }
 
 }  // namespace
