@@ -4,31 +4,71 @@
 #include <SDL3/SDL_surface.h>
 #include <SDL3/SDL_video.h>
 
-#include <cmath>
-#include <SDL3/SDL_version.h>
-
-#if !SDL_VERSION_ATLEAST(3, 4, 0)
 #include <SDL3/SDL_error.h>
-#include <png.h>
+#include <SDL3/SDL_version.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include <string_view>
+
+#if SDL_VERSION_ATLEAST(3, 4, 0)
+#include <SDL3/SDL_iostream.h>
+#include <SDL3/SDL_properties.h>
+#else
+#include <png.h>
 #endif
+
+#include "base/regular_file.h"
 
 namespace zephr {
 namespace {
 
+// The picture goes only into a regular file: a FIFO or a device at the path would stop the
+// window until something read it, and a final link is not followed.
+int open_picture(const char* path) {
+    const int fd = open_for_writing(path, kWriteCreate | kWriteEmptied, 0644);
+    if (fd < 0) SDL_SetError("%s", error_reason(errno).c_str());
+    return fd;
+}
+
 bool write_png(SDL_Surface* surface, const char* path) {
 #if SDL_VERSION_ATLEAST(3, 4, 0)
-    return SDL_SavePNG(surface, path);
+    // SDL encodes into memory; the bytes then go through the checked descriptor.
+    SDL_IOStream* memory = SDL_IOFromDynamicMem();
+    if (!memory) return false;
+    bool ok = SDL_SavePNG_IO(surface, memory, false);
+    const Sint64 size = ok ? SDL_TellIO(memory) : -1;
+    const void* bytes = SDL_GetPointerProperty(SDL_GetIOProperties(memory),
+                                               SDL_PROP_IOSTREAM_DYNAMIC_MEMORY_POINTER, nullptr);
+    ok = ok && size >= 0 && bytes;
+    const int fd = ok ? open_picture(path) : -1;
+    if (fd >= 0) {
+        ok = write_all(fd, std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(size)));
+        if (!ok) SDL_SetError("%s", error_reason(errno).c_str());
+        if (::close(fd) != 0 && ok) {
+            SDL_SetError("%s", error_reason(errno).c_str());
+            ok = false;
+        }
+    } else {
+        ok = false;
+    }
+    SDL_CloseIO(memory);
+    return ok;
 #else
     // SDL before 3.4 writes no PNG; libpng does, from RGBA rows.
     SDL_Surface* rgba = SDL_ConvertSurface(surface, SDL_PIXELFORMAT_RGBA32);
     if (!rgba) return false;
     bool ok = false;
-    FILE* file = std::fopen(path, "wb");
-    if (!file) SDL_SetError("%s", std::strerror(errno));
+    const int fd = open_picture(path);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !file) {
+        SDL_SetError("%s", error_reason(errno).c_str());
+        ::close(fd);
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (file && png && info && setjmp(png_jmpbuf(png)) == 0) {
@@ -43,7 +83,10 @@ bool write_png(SDL_Surface* surface, const char* path) {
         ok = true;
     }
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file && std::fclose(file) != 0) ok = false;
+    if (file && std::fclose(file) != 0) {
+        SDL_SetError("%s", std::strerror(errno));
+        ok = false;
+    }
     SDL_DestroySurface(rgba);
     return ok;
 #endif

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The launcher's spine as a person meets it: window size, screenshots and scripts.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,11 +36,15 @@ TEST_F(ShellWindow, ScreenshotRunWritesEveryPageAndNeverShowsTheWindow) {
 // standard error and exit status 1, not a quiet 0 with no file.
 TEST_F(ShellWindow, AScreenshotThatCannotBeWrittenSaysWhyAndFails) {
     const std::string prefix = (dir / "missing" / "s").string();
+    // A FIFO where the picture goes would stop the window until something read it.
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo((fifo + ".png").c_str(), 0600), 0);
     const struct {
         std::vector<std::string> args;
         std::string file;
     } cases[] = {{{"--screenshot", prefix}, prefix + "0.png"},
-                 {{"--press", "", "--screenshot", prefix}, prefix + ".png"}};
+                 {{"--press", "", "--screenshot", prefix}, prefix + ".png"},
+                 {{"--press", "", "--screenshot", fifo}, fifo + ".png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size());
         auto r = launch(c.args);
