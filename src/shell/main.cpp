@@ -24,6 +24,7 @@
 #include "shell/display_scale.h"
 #include "shell/fallback_fonts.h"
 #include "shell/frame_pacing.h"
+#include "shell/frame_render.h"
 #include "shell/gamepad_wake.h"
 #include "shell/look.h"
 #include "shell/screenshot.h"
@@ -238,6 +239,7 @@ int run_window(const zephr::CommandLine& cl) {
                                                            zephr::display_pixel_density(display));
     Uint64 last_present = SDL_GetTicksNS();
     zephr::ShownFrame shown_frame;
+    zephr::FrameRenderer frame_renderer;
 
     // Input on a gamepad's node comes to the loop as an event of its own, which wakes the wait.
     const Uint32 gamepad_wake_event = SDL_RegisterEvents(1);
@@ -334,7 +336,7 @@ int run_window(const zephr::CommandLine& cl) {
         const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);
         SDL_SetRenderDrawColorFloat(renderer, clear.x, clear.y, clear.z, 1.0f);
         SDL_RenderClear(renderer);
-        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
+        frame_renderer.render(*ImGui::GetDrawData(), renderer);
         shown_frame.record(*ImGui::GetDrawData(), background);
         if (!script->after_draw(*app, renderer)) keep_running = false;
         if (canvas) canvas->release();
