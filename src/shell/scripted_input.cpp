@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "shell/app.h"
+#include "shell/frame_pacing.h"
 #include "shell/screenshot.h"
 #include "shell/widgets.h"
 
@@ -216,6 +217,9 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
                            std::string screenshot_prefix)
     : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
     input.window = window;
+    const char* quick_wanted = SDL_getenv("QUORVEX_PRESS_QUICK");
+    quick = quick_wanted && std::strcmp(quick_wanted, "1") == 0;
+    if (quick) frames_per_input = 4;
     // A scripted press is a tap held for four frames; the interface library repeats held keys
     // after a time in seconds, which slow frames on a loaded machine can reach, turning one
     // tap into two moves. Scripts have no held keys to repeat.
@@ -297,7 +301,10 @@ void ScriptPlayer::before_frame(App& app) {
         resting = false;
         ++position;  // the pressed input is let go four frames on, like any other
     }
-    const int32_t k = (frame_counter - 10) % 8;
+    // The input goes down on the first frame of its slot and up halfway through; the next
+    // comes on a frame of its own, after the frames the last one asked for.
+    const int32_t last = frames_per_input - 1, release = frames_per_input / 2;
+    const int32_t k = (frame_counter - 10) % frames_per_input;
     const char c = script[position];
     if (c == '~' && !in_text && !in_keys) {
         if (k == 0 && position + 1 < script.size()) {
@@ -318,7 +325,7 @@ void ScriptPlayer::before_frame(App& app) {
         if (k == 0) in_keys = !in_keys;
     } else if (in_keys) {
         if (k == 0) input.send_key(c, true);
-        else if (k == 4) input.send_key(c, false);
+        else if (k == release) input.send_key(c, false);
     } else if (in_text) {
         if (k == 0) {
             char* text = text_buffers[static_cast<unsigned char>(c)];
@@ -333,13 +340,13 @@ void ScriptPlayer::before_frame(App& app) {
     } else if (c >= '0' && c <= '9') {
         if (k == 0) app.page = std::min<int32_t>(c - '0', app.page_count() - 1);
     } else if (c == '*') {
-        if (k == 7) hold_next = true;
+        if (k == last) hold_next = true;
     } else if (k == 0) {
         input.send(c, true);
-    } else if (k == 4 && !hold_next) {
+    } else if (k == release && !hold_next) {
         input.send(c, false);
     }
-    if (k == 7) {
+    if (k == last) {
         if (c != '*') hold_next = false;
         advance();
     }
@@ -372,6 +379,17 @@ bool ScriptPlayer::capture(SDL_Renderer* renderer, const std::string& path) {
     return false;
 }
 
+// 44 frames give any animation time to end on a loaded machine. A quick run takes the frame
+// once a shown window would have stopped drawing for three frames in a row (the frame after a
+// rest could still load a glyph or answer a wake-up), and never before eight.
+bool ScriptPlayer::settled_for_capture(const App& app) {
+    ++frame_counter;
+    resting_frames = frames_pending() ? 0 : resting_frames + 1;
+    if (app.busy() || !app.chooser_listing.done()) return false;
+    if (quick && frame_counter >= 8 && resting_frames >= 3) return true;
+    return frame_counter > 44;
+}
+
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
     if (script_given) {
         if (script_running()) {
@@ -379,21 +397,23 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
             return true;
         }
         if (prefix.empty()) return true;
-        if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
+        if (settled_for_capture(app)) {
             if (!capture(renderer, prefix + ".png")) return false;
             std::printf("items laid out: %d\n", static_cast<int>(items_laid_out()));
             std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left));
             std::fflush(stdout);
             frame_counter = 0;
+            resting_frames = 0;
             return false;
         }
         return true;
     }
     if (prefix.empty()) return true;
-    if (++frame_counter > 44 && !app.busy() && app.chooser_listing.done()) {
+    if (settled_for_capture(app)) {
         if (!capture(renderer, prefix + std::to_string(screenshot_index) + ".png")) return false;
         ++screenshot_index;
         frame_counter = 0;
+        resting_frames = 0;
         if (screenshot_index == app.page_count()) return false;
     }
     return true;
