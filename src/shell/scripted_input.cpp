@@ -17,7 +17,6 @@
 #include <ctime>
 
 #include "shell/app.h"
-#include "shell/frame_pacing.h"
 #include "shell/screenshot.h"
 #include "shell/widgets.h"
 
@@ -217,9 +216,8 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
                            std::string screenshot_prefix)
     : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
     input.window = window;
-    const char* quick_wanted = SDL_getenv("QUORVEX_PRESS_QUICK");
-    quick = quick_wanted && std::strcmp(quick_wanted, "1") == 0;
-    if (quick) frames_per_input = 4;
+    const char* quick = SDL_getenv("QUORVEX_PRESS_QUICK");
+    if (quick && std::strcmp(quick, "1") == 0) frames_per_input = 4;
     // A scripted press is a tap held for four frames; the interface library repeats held keys
     // after a time in seconds, which slow frames on a loaded machine can reach, turning one
     // tap into two moves. Scripts have no held keys to repeat.
@@ -379,15 +377,10 @@ bool ScriptPlayer::capture(SDL_Renderer* renderer, const std::string& path) {
     return false;
 }
 
-// 44 frames give any animation time to end on a loaded machine. A quick run takes the frame
-// once a shown window would have stopped drawing for three frames in a row (the frame after a
-// rest could still load a glyph or answer a wake-up), and never before eight.
+// 44 frames give any animation time to end on a loaded machine.
 bool ScriptPlayer::settled_for_capture(const App& app) {
     ++frame_counter;
-    resting_frames = frames_pending() ? 0 : resting_frames + 1;
-    if (app.busy() || !app.chooser_listing.done()) return false;
-    if (quick && frame_counter >= 8 && resting_frames >= 3) return true;
-    return frame_counter > 44;
+    return frame_counter > 44 && !app.busy() && app.chooser_listing.done();
 }
 
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
@@ -403,7 +396,6 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
             std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left));
             std::fflush(stdout);
             frame_counter = 0;
-            resting_frames = 0;
             return false;
         }
         return true;
@@ -413,7 +405,6 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
         if (!capture(renderer, prefix + std::to_string(screenshot_index) + ".png")) return false;
         ++screenshot_index;
         frame_counter = 0;
-        resting_frames = 0;
         if (screenshot_index == app.page_count()) return false;
     }
     return true;

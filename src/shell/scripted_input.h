@@ -98,12 +98,9 @@ private:
     // next input between frames, as a person's press arrives.
     bool resting = false;
     bool held = false;  // waiting for the chooser's listing: the frame does not count
-    // For tests (QUORVEX_PRESS_QUICK=1): a character every 4 frames instead of 8, and each
-    // capture once the window would rest rather than after a fixed 44 frames.
-    bool quick = false;
+    // For tests (QUORVEX_PRESS_QUICK=1): a character every 4 frames instead of 8.
     int32_t frames_per_input = 8;
-    int32_t resting_frames = 0;  // frames in a row after which the loop would have waited
-    // The capture's frame has come: the state a screenshot is taken of has settled.
+    // Counts a frame after the script or a page switch; true once its capture is due.
     bool settled_for_capture(const App& app);
     int32_t rests = 0;
     SDL_TimerID rest_timer = 0;
