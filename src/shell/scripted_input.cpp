@@ -216,6 +216,8 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
                            std::string screenshot_prefix)
     : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
     input.window = window;
+    const char* quick = SDL_getenv("QUORVEX_PRESS_QUICK");
+    if (quick && std::strcmp(quick, "1") == 0) frames_per_input = 4;
     // A scripted press is a tap held for four frames; the interface library repeats held keys
     // after a time in seconds, which slow frames on a loaded machine can reach, turning one
     // tap into two moves. Scripts have no held keys to repeat.
@@ -292,7 +294,7 @@ void ScriptPlayer::before_frame(App& app) {
     held = app.chooser_short_of_first_batch();
     // A press waits at its first frame while the start's loading or a check is under way, so
     // that it is made whole once they end, however many frames they take.
-    const bool press_begins = frame_counter >= 10 && (frame_counter - 10) % 8 == 0;
+    const bool press_begins = frame_counter >= 10 && (frame_counter - 10) % frames_per_input == 0;
     if (press_begins && (app.loading() || app.rom_set_checking())) held = true;
     if (frame_counter <= 9 || position >= script.size() || app.busy() || held) return;
     if (resting) {
@@ -300,7 +302,10 @@ void ScriptPlayer::before_frame(App& app) {
         resting = false;
         ++position;  // the pressed input is let go four frames on, like any other
     }
-    const int32_t k = (frame_counter - 10) % 8;
+    // The input goes down on the first frame of its slot and up halfway through; the next
+    // comes on a frame of its own, after the frames the last one asked for.
+    const int32_t last = frames_per_input - 1, release = frames_per_input / 2;
+    const int32_t k = (frame_counter - 10) % frames_per_input;
     const char c = script[position];
     if (c == '~' && !in_text && !in_keys) {
         if (k == 0 && position + 1 < script.size()) {
@@ -321,7 +326,7 @@ void ScriptPlayer::before_frame(App& app) {
         if (k == 0) in_keys = !in_keys;
     } else if (in_keys) {
         if (k == 0) input.send_key(c, true);
-        else if (k == 4) input.send_key(c, false);
+        else if (k == release) input.send_key(c, false);
     } else if (in_text) {
         if (k == 0) {
             char* text = text_buffers[static_cast<unsigned char>(c)];
@@ -336,13 +341,13 @@ void ScriptPlayer::before_frame(App& app) {
     } else if (c >= '0' && c <= '9') {
         if (k == 0) app.page = std::min<int32_t>(c - '0', app.page_count() - 1);
     } else if (c == '*') {
-        if (k == 7) hold_next = true;
+        if (k == last) hold_next = true;
     } else if (k == 0) {
         input.send(c, true);
-    } else if (k == 4 && !hold_next) {
+    } else if (k == release && !hold_next) {
         input.send(c, false);
     }
-    if (k == 7) {
+    if (k == last) {
         if (c != '*') hold_next = false;
         advance();
     }
@@ -375,6 +380,12 @@ bool ScriptPlayer::capture(SDL_Renderer* renderer, const std::string& path) {
     return false;
 }
 
+// 44 frames give any animation time to end on a loaded machine.
+bool ScriptPlayer::settled_for_capture(const App& app) {
+    ++frame_counter;
+    return frame_counter > 44 && !app.busy() && app.chooser_read();
+}
+
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
     if (script_given) {
         if (script_running()) {
@@ -382,7 +393,7 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
             return true;
         }
         if (prefix.empty()) return true;
-        if (++frame_counter > 44 && !app.busy() && app.chooser_read()) {
+        if (settled_for_capture(app)) {
             if (!capture(renderer, prefix + ".png")) return false;
             std::printf("items laid out: %d\n", static_cast<int>(items_laid_out()));
             std::printf("folders left while listed: %d\n", static_cast<int>(app.chooser_listings_left()));
@@ -393,7 +404,7 @@ bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {
         return true;
     }
     if (prefix.empty()) return true;
-    if (++frame_counter > 44 && !app.busy() && app.chooser_read()) {
+    if (settled_for_capture(app)) {
         if (!capture(renderer, prefix + std::to_string(screenshot_index) + ".png")) return false;
         ++screenshot_index;
         frame_counter = 0;

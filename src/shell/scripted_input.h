@@ -98,6 +98,10 @@ private:
     // next input between frames, as a person's press arrives.
     bool resting = false;
     bool held = false;  // waiting for the chooser's listing or a check: the frame does not count
+    // For tests (QUORVEX_PRESS_QUICK=1): a character every 4 frames instead of 8.
+    int32_t frames_per_input = 8;
+    // Counts a frame after the script or a page switch; true once its capture is due.
+    bool settled_for_capture(const App& app);
     int32_t rests = 0;
     SDL_TimerID rest_timer = 0;
     char rest_input = 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -512,10 +513,11 @@ protected:
         long presented = 0;     // frames
         long waits = 0;         // times the interface thread went to sleep
     };
-    // The launcher over idle_ms at rest, settle_ms after the window first shows page `row`
-    // (the sidebar's indicator on that row). Allocations count whether or not the frames built
-    // meanwhile were presented (the probe counts them every 50 ms from a thread of its own).
-    Rest at_rest(const std::string& script, int settle_ms, int idle_ms, int row = 0,
+    // The launcher over idle_ms at rest, once the window shows page `row` (the sidebar's
+    // indicator on that row) and has settled. Allocations count whether or not the frames
+    // built meanwhile were presented (the probe counts them every 50 ms from a thread of its
+    // own).
+    Rest at_rest(const std::string& script, int idle_ms, int row = 0,
                  std::map<std::string, std::string> env = {}) {
         const fs::path ticks = dir / "ticks.log", frames = dir / "frames.log";
         fs::remove(ticks);
@@ -526,7 +528,6 @@ protected:
         harness::RunningLauncher running(shown(script, env));
         running.capture_when(
             [row](const Image& img) { return img.pixel(190, 118 + 38 * row) == kIndicator; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
         wait_for_a_quiet_second(ticks, frames);
         const harness::ProbeLine before = last_tick(ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
@@ -540,23 +541,20 @@ protected:
             rest.presented += present.time > before.time && present.time <= after.time;
         return rest;
     }
-    // A busy machine stretches the script and the frames after its last event past any
-    // fixed settling time, so the measure starts only once the probe has seen a second with
-    // no more presents than the idle wake makes (four a second); a page that never rests
-    // is measured after a minute, and fails.
+    // The script and the frames after its last event present every frame, the first
+    // seconds after the start present at the idle wakes, and a busy machine stretches both
+    // past any fixed settling time. So the measure starts only once the probe has seen a
+    // whole second with no present; a page that never rests is measured after a minute, and
+    // fails.
     static void wait_for_a_quiet_second(const fs::path& ticks, const fs::path& frames) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        harness::ProbeLine from = last_tick(ticks);
+        const long long from = last_tick(ticks).time;
         while (std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const harness::ProbeLine to = last_tick(ticks);
-            const long long span = to.time - from.time;
-            if (span < 1000000000LL) continue;
-            long presented = 0;
+            long long quiet_since = from;
             for (const harness::ProbeLine& present : harness::read_probe_log(frames))
-                presented += present.time > from.time && present.time <= to.time;
-            if (presented * 1000000000LL <= 4 * span + 1000000000LL) return;
-            from = to;
+                quiet_since = std::max(quiet_since, present.time);
+            if (last_tick(ticks).time - quiet_since >= 1000000000LL) return;
         }
     }
     static harness::ProbeLine last_tick(const fs::path& log) {
@@ -586,7 +584,7 @@ TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
         SCOPED_TRACE(std::string(page.name) + (page.gamepad ? ", gamepad" : ""));
         std::map<std::string, std::string> env;
         if (page.gamepad) env["QUORVEX_PRESS_GAMEPADS"] = "1";
-        const Rest rest = at_rest(page.script, 2500, 2000, page.row, env);
+        const Rest rest = at_rest(page.script, 2000, page.row, env);
         EXPECT_EQ(rest.allocations, 0);
         EXPECT_LE(rest.presented, 8) << "the page kept drawing at rest";
         EXPECT_LE(rest.waits, 24) << "the loop kept waking at rest";
@@ -598,7 +596,7 @@ TEST_F(AllocationsPerFrame, AnIdlePageAllocatesNothingAndRests) {
 TEST_F(AllocationsPerFrame, AGamepadWithoutAnInputNodeIsReadInSlices) {
     const fs::path l = setup();
     harness::make_rom_set(l / "rom");
-    const Rest rest = at_rest("0", 2500, 2000, 0,
+    const Rest rest = at_rest("0", 2000, 0,
                               {{"QUORVEX_PRESS_GAMEPADS", "1"}, {"QUORVEX_PRESS_GAMEPAD_NODES", "0"}});
     EXPECT_EQ(rest.allocations, 0);
     EXPECT_GE(rest.waits, 60) << "the gamepad was not read between the idle wakes";
@@ -635,7 +633,7 @@ TEST_F(AllocationsPerFrame, TheChooserCostsTheSameOverFourHundredEntries) {
     EXPECT_EQ(many, few) << "rows out of view were laid out";
 
     // Then rest: about eight idle frames are built in two seconds.
-    const long made = at_rest(script, 5000, 2000).allocations;
+    const long made = at_rest(script, 2000).allocations;
     EXPECT_GE(made, 0) << "the probe did not report";
     EXPECT_LE(made, 32);
 }

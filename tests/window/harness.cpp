@@ -378,7 +378,8 @@ Launch LauncherTest::launch_of(std::vector<std::string> args,
     Launch l;
     l.program = std::move(program);
     l.args = std::move(args);
-    l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
+    // Scripts at the quick pace: a character every 4 frames.
+    l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}, {"QUORVEX_PRESS_QUICK", "1"}};
     for (const auto& [k, v] : env) l.env[k] = v;
     l.working_dir = dir;
     return l;

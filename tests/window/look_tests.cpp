@@ -87,6 +87,9 @@ protected:
         l.args = {"--", "/bin/sh", "-c", command, harness::launcher_in_build().string()};
         l.args.insert(l.args.end(), args.begin(), args.end());
         l.env = {{"QUORVEX_HOME", home().string()}, {"SDL_VIDEO_DRIVER", "x11"}};
+        // A change the portal announces after a time needs the script's whole length at the
+        // usual pace to fall inside it.
+        if (change_after <= 0) l.env["QUORVEX_PRESS_QUICK"] = "1";
         l.working_dir = dir;
         return harness::run(l);
     }
