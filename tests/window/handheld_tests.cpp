@@ -208,7 +208,10 @@ TEST_F(Handheld, TheStartFocusIsTheSameShownOrCapturedAndOnChooseWithoutASet) {
                 int n = 1;
                 if (!previous.empty()) changes(previous, i, &n);
                 previous = i;
-                return n == 0 && !extent_of(i, kAccent, 40, whole(i)).empty();
+                // The ring may show on the sidebar while the set is still being checked; the
+                // start focus goes to the page once it is.
+                const Box ring = extent_of(i, kAccent, 40, whole(i));
+                return n == 0 && !ring.empty() && ring.left >= px(220, 1);  // the sidebar's width
             }, 30000);
             shown_ring = extent_of(img, kAccent, 40, whole(img));
         }
