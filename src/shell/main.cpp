@@ -191,7 +191,10 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
                                  zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
     SDL_SetRenderVSync(renderer, 1);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // A window to be maximized is placed by the window manager: a centring move that comes to
+    // an X window manager after it maximized the window (a busy machine delays it) puts the
+    // window back at its own size, and it stays there, marked maximized but cut off.
+    if (!maximize) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
