@@ -97,6 +97,10 @@ for i in $(seq "$RUNS"); do
   start_once "$WORK/launcher/quorvex-launcher" --size "$SIZE" >>"$WORK/launcher.txt"
   start_once "$BIN/bare_window" "$SIZE" >>"$WORK/bare.txt"
 done
+# The set is found and checked after the first frame, which the starts above do not wait for:
+# one start that runs until its capture shows whether the launcher found it.
+env "${SHOW_ON[@]}" QUORVEX_HOME="$WORK/home" "$WORK/launcher/quorvex-launcher" --size "$SIZE" \
+  --press "" --screenshot "$WORK/settled" >/dev/null 2>&1 || true
 grep -q '^rom=' "$WORK/home/launcher.ini" 2>/dev/null || echo "warning: the launcher did not find the reference set" >&2
 
 echo "first frame over $RUNS starts each, window $SIZE, on $ON${STRESS:+, stress-ng --cpu 1 beside}, load $(cut -d' ' -f1-3 /proc/loadavg); medians, then every run's wall time"
