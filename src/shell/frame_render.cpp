@@ -180,17 +180,19 @@ void FrameRenderer::render(ImDrawData& draw_data, SDL_Renderer* renderer) {
     SDL_SetRenderClipRect(renderer, nullptr);
 
     plan(draw_data, clip_scale, fb_width, fb_height);
+    // Every list's colours, converted once for both passes.
+    colors.clear();
+    for (const ImDrawList* list : draw_data.CmdLists)
+        for (const ImDrawVert& v : list->VtxBuffer) colors.push_back(to_float(v.col));
 
     // Two passes over the same lists: the early fills (one draw call, as SDL joins draws of
     // one state), then everything else in its order.
     for (int pass = any_early ? 0 : 1; pass < 2; ++pass) {
         if (pass == 0) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         size_t command = 0;
+        const SDL_FColor* list_colors = colors.data();
         for (const ImDrawList* list : draw_data.CmdLists) {
             const ImDrawVert* vertices = list->VtxBuffer.Data;
-            colors.resize(static_cast<size_t>(list->VtxBuffer.Size));
-            for (int i = 0; i < list->VtxBuffer.Size; ++i)
-                colors[static_cast<size_t>(i)] = to_float(vertices[i].col);
             if (pass == 0) early_indices.clear();
             for (const ImDrawCmd& cmd : list->CmdBuffer) {
                 const CommandPlan& plan = commands[command++];
@@ -210,7 +212,7 @@ void FrameRenderer::render(ImDrawData& draw_data, SDL_Renderer* renderer) {
                 const int vertex_count = list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset);
                 const float* xy = reinterpret_cast<const float*>(reinterpret_cast<const char*>(first) + offsetof(ImDrawVert, pos));
                 const float* uv = reinterpret_cast<const float*>(reinterpret_cast<const char*>(first) + offsetof(ImDrawVert, uv));
-                const SDL_FColor* color = colors.data() + cmd.VtxOffset;
+                const SDL_FColor* color = list_colors + cmd.VtxOffset;
                 if (pass == 0) {
                     // Gathered per list in vertex numbers of the whole list.
                     for (unsigned r = plan.first_run; r < plan.first_run + plan.run_count; ++r) {
@@ -240,10 +242,11 @@ void FrameRenderer::render(ImDrawData& draw_data, SDL_Renderer* renderer) {
             }
             if (pass == 0 && !early_indices.empty()) {
                 const float* xy = reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, pos));
-                SDL_RenderGeometryRaw(renderer, nullptr, xy, sizeof(ImDrawVert), colors.data(), sizeof(SDL_FColor),
+                SDL_RenderGeometryRaw(renderer, nullptr, xy, sizeof(ImDrawVert), list_colors, sizeof(SDL_FColor),
                                       nullptr, 0, list->VtxBuffer.Size, early_indices.data(),
                                       static_cast<int>(early_indices.size()), sizeof(ImDrawIdx));
             }
+            list_colors += list->VtxBuffer.Size;
         }
         if (pass == 0) SDL_SetRenderDrawBlendMode(renderer, old_blend);
     }

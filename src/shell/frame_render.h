@@ -58,7 +58,7 @@ private:
     };
     void plan(const ImDrawData& draw_data, ImVec2 clip_scale, float fb_width, float fb_height);
 
-    std::vector<SDL_FColor> colors;
+    std::vector<SDL_FColor> colors;      // every list's vertex colours, one list after another
     std::vector<TriangleRun> runs;       // every command's, one after another
     std::vector<TriangleRun> scratch;    // one command's
     std::vector<CommandPlan> commands;   // every command of every list, in order

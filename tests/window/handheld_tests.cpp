@@ -199,7 +199,9 @@ TEST_F(Handheld, TheStartFocusIsTheSameShownOrCapturedAndOnChooseWithoutASet) {
         fs::remove_all(home());
         fs::create_directories(home());
         fs::remove_all(dir / "l" / "rom");
-        if (c.with_set) ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+        if (c.with_set) {
+            ASSERT_NO_FATAL_FAILURE(harness::make_rom_set(dir / "l" / "rom"));
+        }
         Box shown_ring;
         {
             harness::RunningLauncher running(at({"--size", "980x660", "--press", ""}, "1", pad));
