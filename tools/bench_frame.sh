@@ -41,7 +41,12 @@ launcher_round() {  # folder
     "$1/quorvex-launcher" --size 980x660 --press "$SCRIPT" --screenshot "$WORK/shot" >/dev/null 2>&1
   per_frame "$WORK/frames"
 }
-SCRIPT=$(printf 'DU%.0s' $(seq 12))   # 24 moves, 8 frames each, from frame 10
+# Two moves right first, then 24 up and down, 8 frames each, from frame 10. The right moves
+# take the focus into the page where it starts in the sidebar: a launcher from before the
+# screenshot's window gave the gamepad its start focus on Play leaves it on the Game entry,
+# and moving down there would show the Features page instead. Where the focus starts on the
+# page they leave it there.
+SCRIPT=RR$(printf 'DU%.0s' $(seq 12))
 WHO="launcher bare"
 [ -n "$OTHER" ] && WHO="launcher other bare"
 for who in $WHO; do : >"$WORK/$who.txt"; done
