@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,14 @@ Image load_png(const fs::path& path) {
 }
 
 fs::path bin_dir() { return QUORVEX_BIN_DIR; }
+
+std::string held_for(char c, double seconds) {
+    // Down from the first frame of the `*c` slot to the release, half-way through the last.
+    const int frames = static_cast<int>(std::ceil(seconds * 60.0));
+    int pauses = 0;
+    while ((pauses + 1) * 4 + 2 < frames) ++pauses;
+    return std::string("*") + c + std::string(static_cast<size_t>(pauses), '.') + c;
+}
 fs::path launcher_in_build() { return bin_dir() / "quorvex-launcher"; }
 
 void make_rom_set(const fs::path& folder, const std::string& variant) {
