@@ -345,6 +345,14 @@ int run_window(const zephr::CommandLine& cl) {
         // pages were still built, so whatever they watch has been looked at.
         if (idle_wake && !script->playing() && shown_frame.unchanged(*ImGui::GetDrawData(), background))
             continue;
+        // Under the frame clock nobody sees the frames: one that would draw the pixels already
+        // drawn is only counted, and the picture is drawn again for its capture, as a present
+        // may leave nothing behind.
+        if (frame_clock && !script->capture_due(*app) &&
+            shown_frame.unchanged(*ImGui::GetDrawData(), background)) {
+            script->after_draw(*app, renderer);
+            continue;
+        }
         if (canvas) canvas->target();
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
         const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);

@@ -385,9 +385,15 @@ bool ScriptPlayer::capture(SDL_Renderer* renderer, const std::string& path) {
 }
 
 // 44 frames give any animation time to end on a loaded machine.
+bool ScriptPlayer::capture_due(const App& app) const {
+    if (prefix.empty() || (script_given && script_running())) return false;
+    return frame_counter + 1 > 44 && !app.busy() && app.chooser_read();
+}
+
 bool ScriptPlayer::settled_for_capture(const App& app) {
+    const bool due = capture_due(app);
     ++frame_counter;
-    return frame_counter > 44 && !app.busy() && app.chooser_read();
+    return due;
 }
 
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {

@@ -77,6 +77,8 @@ public:
     // The script is held by something outside the frames (a listing, a check, a rest's timer):
     // drawing faster does not bring it on.
     bool waiting_outside() const { return held || resting; }
+    // This frame's capture is due, once it is drawn (after_draw then takes it).
+    bool capture_due(const App& app) const;
     // A screenshot could not be written (said on standard error); the loop has ended.
     bool screenshot_failed() const { return shot_failed; }
 
