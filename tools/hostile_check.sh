@@ -27,7 +27,7 @@ trap 'rm -rf "$TMP"' EXIT
 "$MAKER" "$TMP/fifo-member" loose
 rm "$TMP/fifo-member/qvxu.03"; mkfifo "$TMP/fifo-member/qvxu.03"
 mkdir "$TMP/fifo-zip"; mkfifo "$TMP/fifo-zip/quorvex.zip"
-echo "hostile_check: writing the oversized zip (256 MiB members, takes a while)" >&2
+echo "hostile_check: writing the oversized zip (256 MiB members)" >&2
 "$MAKER" "$TMP/oversized" oversized
 "$MAKER" "$TMP/sparse-member" loose
 truncate -s 1G "$TMP/sparse-member/qvx.14m"

@@ -110,7 +110,7 @@ void draw_test_card(App& app, Units w, const SDL_JoystickID* pads, int count) {
     // only shown.
     char leave[96] = "";
     if (state.pad_testing) {
-        const uint64_t now = SDL_GetTicks();
+        const uint64_t now = interface_ticks_ms();
         if (!SDL_GetGamepadButton(pad, SDL_GAMEPAD_BUTTON_EAST)) {
             state.leave_test_held_since_ms = 0;
         } else if (state.leave_test_held_since_ms == 0) {
@@ -238,7 +238,7 @@ void draw_binding_rows(App& app, Units w) {
         if (waiting)
             std::snprintf(waiting_label, sizeof waiting_label, "%s %d",
                           key_waits ? "Press a key..." : "Press a button...",
-                          static_cast<int>(capture_seconds_left(state.waiting_since_ms, SDL_GetTicks())));
+                          static_cast<int>(capture_seconds_left(state.waiting_since_ms, interface_ticks_ms())));
         const char* key_label = "Not set";
         if (key_waits) {
             key_label = waiting_label;
@@ -253,7 +253,7 @@ void draw_binding_rows(App& app, Units w) {
         if (binding_button(key_label, key_waits, kBindingButtonWidth, nullptr, "##key")) {
             state.waiting_action = a;
             state.waiting_for_pad = false;
-            state.waiting_since_ms = SDL_GetTicks();
+            state.waiting_since_ms = interface_ticks_ms();
         } else if (focused_item_pad_pressed(ImGuiKey_GamepadFaceLeft)) {
             // The west button clears, as Backspace does in a wait: a pad has no Backspace.
             set_binding(app, p, false, a, 0, {});
@@ -262,7 +262,7 @@ void draw_binding_rows(App& app, Units w) {
         if (binding_button(pad_label, pad_waits, kBindingButtonWidth, nullptr, "##pad")) {
             state.waiting_action = a;
             state.waiting_for_pad = true;
-            state.waiting_since_ms = SDL_GetTicks();
+            state.waiting_since_ms = interface_ticks_ms();
         } else if (focused_item_pad_pressed(ImGuiKey_GamepadFaceLeft)) {
             set_binding(app, p, true, a, 0, {});
         }
@@ -279,7 +279,7 @@ void draw_bindings(App& app, Units w) {
     if (state.waiting_action >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) state.waiting_action = -1;
     // Left alone, a wait ends as it was, and the focus ring comes back on the binding that
     // waited as after a press that ended it.
-    if (state.waiting_action >= 0 && capture_seconds_left(state.waiting_since_ms, SDL_GetTicks()) == 0) {
+    if (state.waiting_action >= 0 && capture_seconds_left(state.waiting_since_ms, interface_ticks_ms()) == 0) {
         state.waiting_action = -1;
         app.navigation.pad_capture_ended = true;
     }

@@ -17,6 +17,14 @@ void keep_drawing();
 bool frames_pending();
 float frame_time();
 
+// The interface's clock. Normally real time. Under the frame clock (test captures, which are
+// not paced by the display) every frame counts 1/60 s whatever its real length, so
+// animations, key repeat and the pages' timers end after the same frames on every run.
+void use_frame_clock(bool on);
+bool frame_clock_used();
+// Milliseconds on the interface's clock: since SDL started, or the frames begun so far.
+uint64_t interface_ticks_ms();
+
 // The next focusable widget drawn takes the navigation focus.
 void set_focus_next_item(bool on);
 bool focus_next_item_pending();

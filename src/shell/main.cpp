@@ -124,6 +124,7 @@ void set_navigation(bool on) {
 // are read between them, so a press still arrives within a slice.
 constexpr Sint32 kIdleWaitMs = 250;
 constexpr Sint32 kGamepadSliceMs = 16;
+constexpr Sint32 kFrameRestMs = 16;
 
 // `handle` returns false for an event that is not the interface's (a gamepad's wake-up).
 template <typename Handle>
@@ -190,7 +191,12 @@ int run_window(const zephr::CommandLine& cl) {
     if (!maximize)
         SDL_SetWindowMinimumSize(window, zephr::least_window_side(zephr::kLeastLayoutWidth, start_scale),
                                  zephr::least_window_side(zephr::kLeastLayoutHeight, start_scale));
-    SDL_SetRenderVSync(renderer, 1);
+    // Test captures are not paced by the display: nobody sees their frames, and each frame
+    // counts 1/60 s on the interface's clock (see frame_pacing.h), so they come out the same
+    // at any speed. Everything else keeps vertical sync.
+    const bool frame_clock = !cl.screenshot_prefix.empty() && zephr::quick_press_pace();
+    zephr::use_frame_clock(frame_clock);
+    SDL_SetRenderVSync(renderer, frame_clock ? 0 : 1);
     // A window to be maximized is placed by the window manager: a centring move that comes to
     // an X window manager after it maximized the window (a busy machine delays it) puts the
     // window back at its own size, and it stays there, marked maximized but cut off.
@@ -293,7 +299,11 @@ int run_window(const zephr::CommandLine& cl) {
         SDL_UpdateJoysticks();
         // A wake-up with no event and nothing moving: its frame is shown only if it differs.
         bool idle_wake = false;
-        if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
+        if (frame_clock && (app->busy() || !app->chooser_read() || script->waiting_outside())) {
+            // Unpaced frames that only wait on something outside (the game, a listing, a
+            // timer) would spin a core: rest a frame's time unless an event comes first.
+            if (SDL_WaitEventTimeout(&event, kFrameRestMs)) handle(event);
+        } else if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
             // something moves: no waiting
         } else {
             idle_wake = !wait_for_event(handle, *pads);
@@ -319,6 +329,7 @@ int run_window(const zephr::CommandLine& cl) {
         last_present = now;
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
+        if (frame_clock) io.DeltaTime = zephr::frame_time();  // key repeat, ImGui's own timers
         if (canvas && canvas->begin_frame())
             io.DisplayFramebufferScale = ImVec2(canvas->density(), canvas->density());
         ImGui::NewFrame();
@@ -334,6 +345,14 @@ int run_window(const zephr::CommandLine& cl) {
         // pages were still built, so whatever they watch has been looked at.
         if (idle_wake && !script->playing() && shown_frame.unchanged(*ImGui::GetDrawData(), background))
             continue;
+        // Under the frame clock nobody sees the frames: one that would draw the pixels already
+        // drawn is only counted, and the picture is drawn again for its capture, as a present
+        // may leave nothing behind.
+        if (frame_clock && !script->capture_due(*app) &&
+            shown_frame.unchanged(*ImGui::GetDrawData(), background)) {
+            script->after_draw(*app, renderer);
+            continue;
+        }
         if (canvas) canvas->target();
         SDL_SetRenderScale(renderer, io.DisplayFramebufferScale.x, io.DisplayFramebufferScale.y);
         const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(background);

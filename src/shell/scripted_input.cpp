@@ -113,6 +113,11 @@ char text_buffers[256][2];
 
 }  // namespace
 
+bool quick_press_pace() {
+    const char* quick = SDL_getenv("QUORVEX_PRESS_QUICK");
+    return quick && std::strcmp(quick, "1") == 0;
+}
+
 bool script_uses_gamepad(const std::string& script) {
     return script.find_first_of("UDLRABXYM[]TS@") != std::string::npos;
 }
@@ -216,8 +221,7 @@ ScriptPlayer::ScriptPlayer(SDL_Window* window, std::string press_script, bool gi
                            std::string screenshot_prefix)
     : script(std::move(press_script)), script_given(given), prefix(std::move(screenshot_prefix)) {
     input.window = window;
-    const char* quick = SDL_getenv("QUORVEX_PRESS_QUICK");
-    if (quick && std::strcmp(quick, "1") == 0) frames_per_input = 4;
+    if (quick_press_pace()) frames_per_input = 4;
     // A scripted press is a tap held for four frames; the interface library repeats held keys
     // after a time in seconds, which slow frames on a loaded machine can reach, turning one
     // tap into two moves. Scripts have no held keys to repeat.
@@ -381,9 +385,15 @@ bool ScriptPlayer::capture(SDL_Renderer* renderer, const std::string& path) {
 }
 
 // 44 frames give any animation time to end on a loaded machine.
+bool ScriptPlayer::capture_due(const App& app) const {
+    if (prefix.empty() || (script_given && script_running())) return false;
+    return frame_counter + 1 > 44 && !app.busy() && app.chooser_read();
+}
+
 bool ScriptPlayer::settled_for_capture(const App& app) {
+    const bool due = capture_due(app);
     ++frame_counter;
-    return frame_counter > 44 && !app.busy() && app.chooser_read();
+    return due;
 }
 
 bool ScriptPlayer::after_draw(App& app, SDL_Renderer* renderer) {

@@ -46,6 +46,8 @@ struct ScriptedInput {
     void repeat_last_key();
 };
 
+// QUORVEX_PRESS_QUICK=1: the tests' quicker script pace.
+bool quick_press_pace();
 // Whether a script names a gamepad input (and so needs the virtual gamepad).
 bool script_uses_gamepad(const std::string& script);
 // How many virtual gamepads a script gets from QUORVEX_PRESS_GAMEPADS's value: a whole
@@ -72,6 +74,11 @@ public:
     // The script still has input to give (other than waiting out a rest): every frame counts
     // towards its timing, so each is drawn and presented.
     bool playing() const { return script_given && script_running() && !resting; }
+    // The script is held by something outside the frames (a listing, a check, a rest's timer):
+    // drawing faster does not bring it on.
+    bool waiting_outside() const { return held || resting; }
+    // This frame's capture is due, once it is drawn (after_draw then takes it).
+    bool capture_due(const App& app) const;
     // A screenshot could not be written (said on standard error); the loop has ended.
     bool screenshot_failed() const { return shot_failed; }
 

@@ -234,7 +234,7 @@ void record_popups(App& app) {
 void raise_gamepad_focus_on_show(App& app) { app.navigation.gamepad_focus_pending = SDL_HasGamepad(); }
 
 void raise_gamepad_focus_on_arrival(App& app) {
-    if (gamepad_arrival_shows_cursor(app.shown, SDL_GetTicks())) app.navigation.gamepad_focus_pending = true;
+    if (gamepad_arrival_shows_cursor(app.shown, interface_ticks_ms())) app.navigation.gamepad_focus_pending = true;
 }
 
 void raise_gamepad_focus_after_run(App& app) {

@@ -307,9 +307,11 @@ TEST_F(ShownGamePage, AGamepadAtStartPutsTheFocusRingOnPlay) {
     }
     {
         // No gamepad: no cursor by itself, however many frames follow (counted by the frame
-        // probe, so a slow machine only takes longer).
+        // probe, so a slow machine only takes longer). The pause is typed text, which no field
+        // takes and which leaves the navigation alone, so that its events bring the frames
+        // rather than the idle wake-ups of a quarter of a second.
         const fs::path frames = dir / "frames.log";
-        harness::RunningLauncher running(shown(pause, {{"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
+        harness::RunningLauncher running(shown("\"" + pause + "\"", {{"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
                                                        {"FRAME_PROBE_LOG", frames.string()}}));
         running.capture_when([](const Image& i) { return read_page(i).play_enabled; });
         const size_t shown_at = harness::read_probe_log(frames).size();

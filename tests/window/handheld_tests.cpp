@@ -374,11 +374,12 @@ TEST_F(Handheld, TheTestCardShowsAPulledTrigger) {
 }
 
 // A wait that ends by itself leaves the focus ring on the binding that waited, as a press that
-// ends it does, for a gamepad input as for a key.
+// ends it does, for a gamepad input as for a key. Captured on the frame clock, where the wait's
+// 5 seconds are 300 frames (75 script slots); the countdown in real time is the test above's.
 TEST_F(Handheld, TheRingComesBackOnTheBindingAfterAWaitEndsByItself) {
     const struct {
         const char* what;
-        const char* script;
+        std::string script;
         std::map<std::string, std::string> env;
     } cases[] = {
         // Into the page on the Test button, down the right-hand column to Light punch's
@@ -388,8 +389,8 @@ TEST_F(Handheld, TheRingComesBackOnTheBindingAfterAWaitEndsByItself) {
         {"key", "2rr" "d" "e", {}},
     };
     for (const auto& c : cases) {
-        harness::RunningLauncher running(at({"--press", c.script}, "1", c.env));
-        const Image waiting = running.capture_when([](const Image& i) { return waiting_fill(i) > 3000; }, 30000);
+        const harness::Launch l = at({}, "1", c.env);
+        const Image waiting = screenshot(l, c.script);
         ASSERT_GT(waiting_fill(waiting), 3000) << c.what << ": the wait never began";
         // Where the waiting button is: its wash.
         Box wash{waiting.width, waiting.height, 0, 0};
@@ -401,14 +402,8 @@ TEST_F(Handheld, TheRingComesBackOnTheBindingAfterAWaitEndsByItself) {
                     wash = Box{std::min(wash.left, x), std::min(wash.top, y), std::max(wash.right, x + 1),
                                std::max(wash.bottom, y + 1)};
             }
-        // Ended, and settled: two captures alike with no wash left.
-        Image previous;
-        const Image ended = running.capture_when([&](const Image& i) {
-            int n = 1;
-            if (!previous.empty()) changes(previous, i, &n);
-            previous = i;
-            return waiting_fill(i) < 100 && n == 0;
-        }, 60000);
+        // Left alone past the 5 seconds; the capture comes once the page has settled.
+        const Image ended = screenshot(l, c.script + std::string(80, '.'));
         ASSERT_LT(waiting_fill(ended), 100) << c.what << ": the wait never ended";
         const Box ring = extent_of(ended, kAccent, 40, whole(ended));
         ASSERT_FALSE(ring.empty()) << c.what << ": no focus ring after the wait";
@@ -448,8 +443,8 @@ TEST_F(Handheld, TheWestButtonClearsTheFocusedBinding) {
 }
 
 // While a gamepad is tested its buttons are only shown: B, the left shoulder and A neither
-// leave the page nor start a binding. Holding B for a second leaves the test; then B goes
-// back to the sidebar as everywhere.
+// leave the page nor start a binding, nor does B held for less than a second. Holding it for a
+// second leaves the test; then B goes back to the sidebar as everywhere.
 TEST_F(Handheld, TheTestCardTakesNoActionUntilBIsHeld) {
     const std::map<std::string, std::string> pad = {{"QUORVEX_PRESS_GAMEPADS", "1"}};
     const std::string before = settings();
@@ -460,7 +455,10 @@ TEST_F(Handheld, TheTestCardTakesNoActionUntilBIsHeld) {
     const Box moved = changes(testing, pressed, &count);
     EXPECT_EQ(count, 0) << "the presses changed rows " << moved.top << ".." << moved.bottom;
     EXPECT_EQ(settings(), before) << "nothing was bound";
-    const Image left = screenshot(at({}, "1", pad), "2rr" "A" "*B~B" "B");
+    const Image short_hold = screenshot(at({}, "1", pad), "2rr" "A" + harness::held_for('B', 0.8) + "B");
+    changes(testing, short_hold, &count);
+    EXPECT_EQ(count, 0) << "a hold shorter than a second left the test";
+    const Image left = screenshot(at({}, "1", pad), "2rr" "A" + harness::held_for('B', 1.2) + "B");
     EXPECT_FALSE(extent_of(left, kAccent, 40, Box{0, 0, 219, left.height}).empty())
         << "after the hold, B goes back to the sidebar";
     EXPECT_TRUE(extent_of(testing, kAccent, 40, Box{0, 0, 219, testing.height}).empty());
@@ -548,19 +546,22 @@ TEST_F(Handheld, AGamepadTypesFirstHitMovingTheCaret) {
     EXPECT_GT(count, 1000) << "the search found the feature";
 }
 
-// X held down on the keyboard clears the whole search; a tap takes one character. A click
-// outside the keyboard puts it away, as B does.
+// X held down on the keyboard clears the whole search; a tap, or a hold shorter than the
+// clearing one, takes one character. A click outside the keyboard puts it away, as B does.
 TEST_F(Handheld, HoldingTheDeleteButtonClearsTheSearchAndAClickOutsideClosesTheKeyboard) {
     const harness::Launch l = at({"--size", "1280x800"}, "1", {{"QUORVEX_PRESS_GAMEPADS", "1"}});
     const std::string hit = "DRRRRRA" "URA" "LLLA";  // from q: h, i, t
     const Image empty = screenshot(l, "]RDA" "B");
-    const Image held = screenshot(l, "]RDA" + hit + "*X~X" "B");  // held about a second
+    const Image held = screenshot(l, "]RDA" + hit + harness::held_for('X', 0.9) + "B");
     const Image tapped = screenshot(l, "]RDA" + hit + "X" "B");
+    const Image short_hold = screenshot(l, "]RDA" + hit + harness::held_for('X', 0.4) + "B");
     int count = 0;
     const Box differs = changes(empty, held, &count);
     EXPECT_EQ(count, 0) << "rows " << differs.top << ".." << differs.bottom << " differ from an empty search";
     changes(empty, tapped, &count);
     EXPECT_GT(count, 1000) << "a tap leaves \"hi\" and its results";
+    changes(tapped, short_hold, &count);
+    EXPECT_EQ(count, 0) << "a short hold takes one character, as a tap does";
     // The open keyboard rings its focused key over the lower half of the window; once put
     // away, the page is there (the click hides the page's own focus ring as well).
     const Image clicked = screenshot(l, "]RDA" "c");

@@ -7,13 +7,16 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +90,14 @@ Image load_png(const fs::path& path) {
 }
 
 fs::path bin_dir() { return QUORVEX_BIN_DIR; }
+
+std::string held_for(char c, double seconds) {
+    // Down from the first frame of the `*c` slot to the release, half-way through the last.
+    const int frames = static_cast<int>(std::ceil(seconds * 60.0));
+    int pauses = 0;
+    while ((pauses + 1) * 4 + 2 < frames) ++pauses;
+    return std::string("*") + c + std::string(static_cast<size_t>(pauses), '.') + c;
+}
 fs::path launcher_in_build() { return bin_dir() / "quorvex-launcher"; }
 
 void make_rom_set(const fs::path& folder, const std::string& variant) {
@@ -158,15 +169,26 @@ Outcome run(const Launch& launch) {
         int status = 0;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(launch.timeout_seconds);
+        // Woken by the end itself where the kernel gives a descriptor for the process, else
+        // looked at every 20 ms.
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 ADD_FAILURE() << "the launcher did not end within " << launch.timeout_seconds << " s";
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (ended >= 0) {
+                pollfd p{ended, POLLIN, 0};
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+                poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, 1000)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
+        if (ended >= 0) close(ended);
         result.status = exit_status(status);
     }
     std::ifstream in(out_template, std::ios::binary);

@@ -101,6 +101,11 @@ private:
     ::_XDisplay* display = nullptr;
 };
 
+// Script characters that hold gamepad input `c` (pressed with `*`, let go by pressing it
+// again) for at least `seconds` of a capture's clock, where each frame counts 1/60 s and the
+// quick pace plays a character every 4 frames; the fewest pauses that reach it.
+std::string held_for(char c, double seconds);
+
 fs::path launcher_in_build();
 fs::path bin_dir();
 

@@ -123,10 +123,12 @@ std::vector<uint8_t> build_zip(const std::vector<ZipWriteEntry>& entries,
 // changes the CRC by a fixed amount e_j whatever comes before. Solving sum(x_j e_j) = delta over
 // GF(2) gives the four bytes that reach any wanted CRC.
 
-void forge_crc(uint8_t* data, size_t size, uint32_t target) {
-    uint8_t* tail = data + size - 4;
-    std::memset(tail, 0, 4);
-    uint32_t delta = crc_of(data, size) ^ target;
+namespace {
+
+// The four last bytes that take data whose CRC32 is `zero_tail_crc` with those bytes at zero
+// to `target`.
+void forge_tail(uint8_t* tail, uint32_t zero_tail_crc, uint32_t target) {
+    uint32_t delta = zero_tail_crc ^ target;
     const uint8_t zero[4] = {0, 0, 0, 0};
     uint32_t base = crc_of(zero, 4);
     // Rows: effect of each bit, paired with the bit itself, reduced to echelon form.
@@ -159,6 +161,14 @@ void forge_crc(uint8_t* data, size_t size, uint32_t target) {
     for (int bit = 0; bit < 32; ++bit)
         if (delta >> bit & 1) solution ^= bits[pivot_row[bit]];
     for (int i = 0; i < 4; ++i) tail[i] = static_cast<uint8_t>(solution >> (8 * i));
+}
+
+}  // namespace
+
+void forge_crc(uint8_t* data, size_t size, uint32_t target) {
+    uint8_t* tail = data + size - 4;
+    std::memset(tail, 0, 4);
+    forge_tail(tail, crc_of(data, size), target);
 }
 
 // [SECTION] Member contents
@@ -404,6 +414,37 @@ bool write_fuzz_seeds(const std::filesystem::path& dir, std::string& error) {
     return write_zip(dir / "seed-announce.zip", e, error, "", 9);
 }
 
+// Members of 256 MiB of zeros but for the four last bytes, which give each its CRC32. The
+// zeros are deflated once for all of them, ended by a full flush; a raw deflate stream goes on
+// in a new one from there, so each member only adds its own last bytes.
+std::vector<ZipWriteEntry> oversized_members() {
+    const size_t size = 256 * kMiB;
+    Bytes zeros;
+    zeros.assign(size, 0);
+    const uint32_t zero_tail_crc = crc_of(zeros.data(), zeros.size());
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> shared(deflateBound(&zs, static_cast<uLong>(size)));
+    zs.next_in = zeros.data();
+    zs.avail_in = static_cast<uInt>(size - 4);
+    zs.next_out = shared.data();
+    zs.avail_out = static_cast<uInt>(shared.size());
+    deflate(&zs, Z_FULL_FLUSH);
+    shared.resize(zs.total_out);
+    deflateEnd(&zs);
+    std::vector<ZipWriteEntry> entries;
+    for (const RomMember& m : reference_members()) {
+        uint8_t tail[4];
+        forge_tail(tail, zero_tail_crc, m.crc);
+        ZipWriteEntry entry = pack_member(m.name, tail, sizeof tail);
+        entry.stored.insert(entry.stored.begin(), shared.begin(), shared.end());
+        entry.crc = m.crc;
+        entry.size = static_cast<uint32_t>(size);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 struct VariantMaker {
     RomSetVariant info;
     std::function<bool(const std::filesystem::path&, std::string&)> write;
@@ -506,16 +547,7 @@ const std::vector<VariantMaker>& variant_makers() {
          }},
         {{"oversized", "quorvex.zip of about 3 MB whose members are 256 MiB of zeros each, with "
                        "the right CRC32s"},
-         [](const Path& d, std::string& e) {
-             std::vector<ZipWriteEntry> entries;
-             Bytes zeros;
-             for (const RomMember& m : reference_members()) {
-                 zeros.assign(256 * kMiB, 0);
-                 forge_crc(zeros.data(), zeros.size(), m.crc);
-                 entries.push_back(pack_member(m.name, zeros.data(), zeros.size()));
-             }
-             return write_zip(d / "quorvex.zip", entries, e);
-         }},
+         [](const Path& d, std::string& e) { return write_zip(d / "quorvex.zip", oversized_members(), e); }},
         {{"not-zip", "a quorvex.zip that is plain text"},
          [](const Path& d, std::string& e) { return write_garbage(d / "quorvex.zip", e); }},
         {{"fuzz-seeds", "small zips of every shape, for the zip fuzzer"}, write_fuzz_seeds},

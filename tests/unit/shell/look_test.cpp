@@ -74,6 +74,28 @@ TEST(Look, AnimateJumpsOnFirstUseAndAsksForFramesOnlyWhileMoving) {
     EXPECT_FALSE(zephr::frames_pending());  // settled: the loop may block again
 }
 
+// Under the frame clock a frame is 1/60 s however long it really took, so an animation or a
+// page's timer ends after the same frames on every run; the real clock clamps a long frame.
+TEST(FramePacing, TheFrameClockCountsEveryFrameAsASixtiethOfASecond) {
+    const float real_lengths[] = {0.0002f, 1.0f / 60, 0.05f, 3.0f};
+    for (const float dt : real_lengths) {
+        zephr::use_frame_clock(true);
+        EXPECT_EQ(zephr::interface_ticks_ms(), 0u) << dt;
+        for (int i = 0; i < 90; ++i) {
+            zephr::begin_ui_frame(dt);
+            EXPECT_FLOAT_EQ(zephr::frame_time(), 1.0f / 60) << dt;
+        }
+        EXPECT_EQ(zephr::interface_ticks_ms(), 1500u) << dt;
+        zephr::use_frame_clock(false);
+        zephr::begin_ui_frame(dt);
+        EXPECT_FLOAT_EQ(zephr::frame_time(), std::min(dt, 0.1f)) << dt;
+    }
+    // The real clock does not move with frames: ninety of them take nowhere near 1.5 s.
+    const uint64_t before = zephr::interface_ticks_ms();
+    for (int i = 0; i < 90; ++i) zephr::begin_ui_frame(3.0f);
+    EXPECT_LT(zephr::interface_ticks_ms() - before, 1000u);
+}
+
 TEST(Look, ColourMixingIsPerChannelWithAlpha) {
     const ImU32 black = IM_COL32(0, 0, 0, 0), white = IM_COL32(255, 255, 255, 255);
     EXPECT_EQ(zephr::mix_colors(black, white, 0), black);
