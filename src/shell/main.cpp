@@ -292,8 +292,11 @@ int run_window(const zephr::CommandLine& cl) {
         // come from here.
         SDL_UpdateJoysticks();
         // A wake-up with no event and nothing moving: its frame is shown only if it differs.
+        // Work on another thread (the game, a check, Steam, the start's loading) wakes the loop
+        // when it ends, so the window rests meanwhile: a game that runs for hours shares the
+        // machine with a launcher that sleeps.
         bool idle_wake = false;
-        if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->busy()) {
+        if (!cl.screenshot_prefix.empty() || zephr::frames_pending()) {
             // something moves: no waiting
         } else {
             idle_wake = !wait_for_event(handle, *pads);
