@@ -296,11 +296,13 @@ void ScriptPlayer::before_frame(App& app) {
     // A folder the chooser is still reading is waited for, so the script's moves land on the
     // rows it means; one large enough to fill a batch is moved in while it is read.
     held = app.chooser_short_of_first_batch();
-    // A press waits at its first frame while the start's loading or a check is under way, so
-    // that it is made whole once they end, however many frames they take.
+    // A press waits at its first frame while the start's loading, a check, the game or Steam
+    // is under way, so that it is made whole once they end, however many frames they take.
+    // One already down is let go on time, as a person's is: a Play held down for the whole
+    // game would keep the window drawing.
     const bool press_begins = frame_counter >= 10 && (frame_counter - 10) % frames_per_input == 0;
-    if (press_begins && (app.loading() || app.rom_set_checking())) held = true;
-    if (frame_counter <= 9 || position >= script.size() || app.busy() || held) return;
+    if (press_begins && app.busy()) held = true;
+    if (frame_counter <= 9 || position >= script.size() || held) return;
     if (resting) {
         if (!rest_pressed.load()) return;
         resting = false;

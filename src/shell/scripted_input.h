@@ -71,9 +71,10 @@ public:
     // The read end of virtual gamepad `id`'s input node, which the caller then owns; -1 when
     // it has none (QUORVEX_PRESS_GAMEPAD_NODES=0 leaves them out, as for a gamepad without one).
     int take_input_node(SDL_JoystickID id);
-    // The script still has input to give (other than waiting out a rest): every frame counts
+    // The script still has input to give (other than waiting out a rest, or for work that
+    // holds its next press): every frame counts
     // towards its timing, so each is drawn and presented.
-    bool playing() const { return script_given && script_running() && !resting; }
+    bool playing() const { return script_given && script_running() && !resting && !held; }
     // The script is held by something outside the frames (a listing, a check, a rest's timer):
     // drawing faster does not bring it on.
     bool waiting_outside() const { return held || resting; }

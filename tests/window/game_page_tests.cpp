@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -239,6 +240,54 @@ TEST_F(ShownGamePage, PlayReadsPlayingWhileTheGameRuns) {
     ASSERT_TRUE(after_page.play_enabled) << "the game never showed as ended";
     // "Playing…" is about twice as wide as "Play" in the same face.
     EXPECT_GT(play_label_width(during, during_page), play_label_width(after, after_page) + 20);
+}
+
+// While the game runs nothing on the page changes, so once Play's press has settled the
+// launcher presents nothing: a whole second passes without a presented frame. A launcher that
+// drew all along presents frame after frame.
+TEST_F(ShownGamePage, TheWindowRestsWhileTheGameRuns) {
+    const fs::path l = setup();
+    harness::make_rom_set(l / "rom");
+    const fs::path release = dir / "release", frames = dir / "frames";
+    harness::RunningLauncher running(shown("rrddde", {{"QUORVEX_STAND_IN_WAIT_FILE", release.string()},
+                                                      {"LD_PRELOAD", (harness::bin_dir() / "libframe_probe.so").string()},
+                                                      {"FRAME_PROBE_LOG", frames.string()}}));
+    const Image during = running.capture_when([&](const Image& img) {
+        const GamePage page = read_page(img);
+        return page.play_bottom > 0 && !page.play_enabled &&
+               read_file(home() / "logs" / "game.log").find("stand-in") != std::string::npos;
+    });
+    ASSERT_FALSE(read_page(during).play_enabled) << "the game never showed as running";
+    auto now_ns = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);  // the probe's clock
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    const long long seen = now_ns();
+    // Until a second without a presented frame, or 240 presented: four seconds of frames.
+    int presented = 0;
+    bool rested = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a last resort
+    while (!rested && presented < 240 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        long long last = seen;
+        presented = 0;
+        for (const harness::ProbeLine& line : harness::read_probe_log(frames))
+            if (line.time > seen) {
+                ++presented;
+                last = std::max(last, line.time);
+            }
+        rested = now_ns() - last >= 1000000000LL;
+    }
+    // Still running then: "Playing…" is about twice as wide as "Play" in the same face.
+    const Image still = running.capture_when([](const Image& img) { return read_page(img).play_bottom > 0; });
+    std::ofstream(release).close();
+    EXPECT_TRUE(rested) << presented << " frames presented while the game ran, with no second's rest";
+    const Image after = running.capture_when([](const Image& img) { return read_page(img).play_enabled; });
+    ASSERT_TRUE(read_page(after).play_enabled) << "the game's end was not drawn";
+    EXPECT_FALSE(read_page(still).play_enabled);
+    EXPECT_GT(play_label_width(still, read_page(still)), play_label_width(after, read_page(after)) + 20)
+        << "the rest was not seen while the game ran";
 }
 
 // A game program that never ends after listing its features does not keep the window from

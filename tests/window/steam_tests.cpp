@@ -208,7 +208,7 @@ long long now_ns() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsTheRefusal) {
+TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerLeavesTheWindowAnsweringThenShowsTheRefusal) {
     // A client that is not running yet: the command does not return until the test says so.
     const fs::path release = dir / "release", ended = dir / "ended";
     steam_stand_in("i=0\nwhile [ ! -e '" + release.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; "
@@ -223,9 +223,10 @@ TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsThe
     // "Adding to Steam…": one line where the description had two.
     const Image working = running.capture_when(
         [](const Image& img) { return read_steam_card(img).description_lines == 1; });
-    const long long working_seen = now_ns();
     ASSERT_EQ(read_steam_card(working).description_lines, 1) << "the card never showed that it works";
     EXPECT_EQ(read_steam_card(working).button_ink, 0) << "the button stayed on while Steam was asked";
+    const long long before_key = now_ns();
+    const long long pressed_at = running.press_key("Up") ? before_key : 0;
 
     const Image refused = running.capture_when(
         [](const Image& img) { return read_steam_card(img).description_lines == 3; });
@@ -234,19 +235,14 @@ TEST_F(SteamCardWindow, ASteamThatDoesNotAnswerKeepsTheWindowDrawingThenShowsThe
     EXPECT_FALSE(fs::exists(ended)) << "the command ended before its time limit";
     EXPECT_GT(read_steam_card(refused).button_ink, 30);
 
-    // Frames kept coming while the command ran. (How evenly is a matter of the machine's
-    // load, which a test cannot hold still; the longest pause is printed as a figure.)
-    long long last = working_seen, longest = 0;
-    int drawn = 0;
-    for (const harness::ProbeLine& line : harness::read_probe_log(frames)) {
-        const long long t = line.time;
-        if (t < working_seen || t > refused_seen) continue;
-        longest = std::max(longest, t - last);
-        last = t;
-        ++drawn;
-    }
-    EXPECT_GE(drawn, 10);
-    std::printf("%d frames while Steam was asked, the longest pause %lld ms\n", drawn, longest / 1000000);
+    // The window answered while the command ran: a key pressed then moved the focus, and
+    // the frame that shows it came before the refusal. (It draws nothing between times: the
+    // command's end wakes it.)
+    ASSERT_GT(pressed_at, 0) << "the key could not be pressed";
+    bool answered = false;
+    for (const harness::ProbeLine& line : harness::read_probe_log(frames))
+        if (line.time > pressed_at && line.time < refused_seen) answered = true;
+    EXPECT_TRUE(answered) << "no frame between the key and the refusal";
 
     // Left running, never killed: released now, it ends by itself.
     std::ofstream(release).close();
