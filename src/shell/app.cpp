@@ -262,10 +262,14 @@ const char* App::pad_face_label(int32_t button) const {
     return face_label(controllers_page->pad_labels, button);
 }
 
-bool App::busy() const {
+bool App::page_working() const {
     for (const ProfilePage& p : profile->extra_pages)
         if (p.busy && p.busy()) return true;
-    return start_load->loading || rom_set->checking || game_running() || steam->steam_run.working();
+    return false;
+}
+
+bool App::busy() const {
+    return page_working() || start_load->loading || rom_set->checking || game_running() || steam->steam_run.working();
 }
 
 void App::window_shown() {

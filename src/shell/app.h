@@ -66,6 +66,9 @@ public:
     bool handle_event(const SDL_Event& event);
     void draw_frame();
     bool busy() const;
+    // A game's own page is working: it has no way to wake the loop when it is done, so the
+    // window keeps drawing meanwhile. The launcher's own work wakes it instead.
+    bool page_working() const;
     int32_t page_count() const;
     // Sidebar label of page i, derived from the profile on every use.
     const char* page_label(int32_t i) const;

@@ -298,15 +298,15 @@ int run_window(const zephr::CommandLine& cl) {
         // come from here.
         SDL_UpdateJoysticks();
         // A wake-up with no event and nothing moving: its frame is shown only if it differs.
-        // Work on another thread (the game, a check, Steam, the start's loading) wakes the loop
-        // when it ends, so the window rests meanwhile: a game that runs for hours shares the
-        // machine with a launcher that sleeps.
+        // The launcher's own work on another thread (the game, a check, Steam, the start's
+        // loading) wakes the loop when it ends, so the window rests meanwhile: a game that runs
+        // for hours shares the machine with a launcher that sleeps.
         bool idle_wake = false;
         if (frame_clock && (app->busy() || !app->chooser_read() || script->waiting_outside())) {
             // Unpaced frames that only wait on something outside (the game, a listing, a
             // timer) would spin a core: rest a frame's time unless an event comes first.
             if (SDL_WaitEventTimeout(&event, kFrameRestMs)) handle(event);
-        } else if (!cl.screenshot_prefix.empty() || zephr::frames_pending()) {
+        } else if (!cl.screenshot_prefix.empty() || zephr::frames_pending() || app->page_working()) {
             // something moves: no waiting
         } else {
             idle_wake = !wait_for_event(handle, *pads);
