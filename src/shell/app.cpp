@@ -269,7 +269,8 @@ bool App::page_working() const {
 }
 
 bool App::busy() const {
-    return page_working() || start_load->loading || rom_set->checking || game_running() || steam->steam_run.working();
+    return page_working() || start_load->loading || rom_set->checking || game_running() ||
+           steam->steam_run.working();
 }
 
 void App::window_shown() {

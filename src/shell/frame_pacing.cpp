@@ -40,8 +40,6 @@ void use_frame_clock(bool on) {
     frames_begun = 0;
 }
 
-bool frame_clock_used() { return frame_clock; }
-
 uint64_t interface_ticks_ms() {
     if (!frame_clock) return SDL_GetTicks();
     return frames_begun * 1000 / 60;

@@ -21,7 +21,6 @@ float frame_time();
 // not paced by the display) every frame counts 1/60 s whatever its real length, so
 // animations, key repeat and the pages' timers end after the same frames on every run.
 void use_frame_clock(bool on);
-bool frame_clock_used();
 // Milliseconds on the interface's clock: since SDL started, or the frames begun so far.
 uint64_t interface_ticks_ms();
 

@@ -72,8 +72,8 @@ public:
     // it has none (QUORVEX_PRESS_GAMEPAD_NODES=0 leaves them out, as for a gamepad without one).
     int take_input_node(SDL_JoystickID id);
     // The script still has input to give (other than waiting out a rest, or for work that
-    // holds its next press): every frame counts
-    // towards its timing, so each is drawn and presented.
+    // holds its next press): every frame counts towards its timing, so each is drawn and
+    // presented.
     bool playing() const { return script_given && script_running() && !resting && !held; }
     // The script is held by something outside the frames (a listing, a check, a rest's timer):
     // drawing faster does not bring it on.
@@ -105,7 +105,8 @@ private:
     // After `~`: the script waits while the launcher rests, until a timer has pressed the
     // next input between frames, as a person's press arrives.
     bool resting = false;
-    bool held = false;  // waiting for the chooser's listing or a check: the frame does not count
+    // The next press waits for the chooser's listing or for App::busy: the frame does not count.
+    bool held = false;
     // For tests (QUORVEX_PRESS_QUICK=1): a character every 4 frames instead of 8.
     int32_t frames_per_input = 8;
     // Counts a frame after the script or a page switch; true once its capture is due.
